@@ -1,0 +1,66 @@
+#include "logging/Logger.h"
+
+#include "logging/ConsoleLoggerService.h"
+#include "logging/DatabaseLoggerService.h"
+#include "logging/FirebaseLoggerService.h"
+#include "logging/LogWriter.h"
+#include "shell/BuildVariant.h"
+#include "shell/ServiceRegistry.h"
+
+#include <cstdio>
+#include <exception>
+
+Logger::Logger(LoggerConfiguration configuration, std::vector<std::unique_ptr<LoggerService>> sinks)
+    : m_configuration(std::move(configuration)),
+      m_sinks(std::move(sinks)),
+      m_sinkFailureReported(new std::atomic<bool>[m_sinks.size()])
+{
+    for (size_t i = 0; i < m_sinks.size(); ++i)
+        m_sinkFailureReported[i] = false;
+}
+
+void Logger::log(LogLevel level, LogType type, const QString& message)
+{
+    instance().write(LogEntity::make(level, type, message));
+}
+
+void Logger::write(LogEntity entity)
+{
+    if (!m_configuration.lets(entity.getLevel(), entity.getType()))
+        return;
+    for (size_t i = 0; i < m_sinks.size(); ++i) {
+        // A broken sink must not take the caller down; say so once and keep logging elsewhere.
+        try {
+            m_sinks[i]->log(entity);
+        } catch (const std::exception& error) {
+            if (!m_sinkFailureReported[i].exchange(true))
+                std::fprintf(stderr, "Log sink %zu failed: %s\n", i, error.what());
+        } catch (...) {
+            if (!m_sinkFailureReported[i].exchange(true))
+                std::fprintf(stderr, "Log sink %zu failed\n", i);
+        }
+    }
+}
+
+Logger& Logger::instance()
+{
+    auto& registry = ServiceRegistry::instance();
+    if (auto existing = registry.getIfRegistered<Logger>())
+        return *existing;
+    registry.registerSingletonSafe(create());
+    return registry.get<Logger>();
+}
+
+std::shared_ptr<Logger> Logger::create()
+{
+    auto& registry = ServiceRegistry::instance();
+    const auto variant = registry.getIfRegistered<BuildVariant>();
+    const LoggerConfiguration configuration = variant ? variant->loggerConfiguration : LoggerConfiguration{};
+
+    std::vector<std::unique_ptr<LoggerService>> sinks;
+    sinks.push_back(std::make_unique<ConsoleLoggerService>(variant && variant->consoleLogging));
+    if (auto writer = LogWriter::shared())
+        sinks.push_back(std::make_unique<DatabaseLoggerService>(writer));
+    sinks.push_back(std::make_unique<FirebaseLoggerService>());
+    return std::make_shared<Logger>(configuration, std::move(sinks));
+}

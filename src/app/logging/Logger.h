@@ -1,0 +1,39 @@
+#pragma once
+
+#include "logging/LogEntity.h"
+#include "logging/LoggerConfiguration.h"
+#include "logging/LoggerService.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The application's one logger. The static calls stamp the time, filter by the build variant's
+// configuration and hand the record to the console, log database and crash-reporter sinks; they
+// return at once and never throw.
+//
+// The instance is created on the first log call and kept in the service registry; by then the
+// registry must hold the log store, or records go to the console only.
+class Logger {
+public:
+    Logger(LoggerConfiguration configuration, std::vector<std::unique_ptr<LoggerService>> sinks);
+
+    static void verbose(LogType type, const QString& message) { log(LogLevel::verbose, type, message); }
+    static void debug(LogType type, const QString& message) { log(LogLevel::debug, type, message); }
+    static void warning(LogType type, const QString& message) { log(LogLevel::warning, type, message); }
+    static void error(LogType type, const QString& message) { log(LogLevel::error, type, message); }
+    static void log(LogLevel level, LogType type, const QString& message);
+
+    void write(LogEntity entity);
+
+    static Logger& instance();
+
+private:
+    static std::shared_ptr<Logger> create();
+
+    LoggerConfiguration m_configuration;
+    std::vector<std::unique_ptr<LoggerService>> m_sinks;
+    std::unique_ptr<std::atomic<bool>[]> m_sinkFailureReported;
+};

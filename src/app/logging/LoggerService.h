@@ -1,0 +1,10 @@
+#pragma once
+
+#include "logging/LogEntity.h"
+
+// A destination of log records. log() must return at once.
+class LoggerService {
+public:
+    virtual ~LoggerService() = default;
+    virtual void log(const LogEntity& entity) = 0;
+};

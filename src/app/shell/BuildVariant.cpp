@@ -1,0 +1,48 @@
+#include "shell/BuildVariant.h"
+
+#include "shell/ServiceRegistry.h"
+
+#include <QtGlobal>
+
+namespace {
+
+// The backend root, overridable from the environment; it always ends with "/".
+QString backendUrl(const char* fallback)
+{
+    QString url = qEnvironmentVariable("WIMSY_BASE_URL", QString::fromLatin1(fallback));
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
+}
+
+} // namespace
+
+BuildVariant BuildVariant::production()
+{
+    BuildVariant variant;
+    variant.variant = QStringLiteral("PROD");
+    variant.baseUrl = backendUrl(WIMSY_DEFAULT_BASE_URL);
+    variant.loggerConfiguration = LoggerConfiguration{LogLevel::verbose, Excludes{}};
+    variant.consoleLogging = false;
+    return variant;
+}
+
+BuildVariant BuildVariant::development()
+{
+    BuildVariant variant;
+    variant.variant = QStringLiteral("DEV");
+    variant.baseUrl = backendUrl("https://127.0.0.1:8443/");
+    variant.loggerConfiguration = LoggerConfiguration{LogLevel::verbose, Excludes{}};
+    variant.consoleLogging = true;
+    return variant;
+}
+
+const BuildVariant& BuildVariant::current()
+{
+    return ServiceRegistry::instance().get<BuildVariant>();
+}
+
+void initVariant(const BuildVariant& variant)
+{
+    ServiceRegistry::instance().registerSingletonSafe(std::make_shared<BuildVariant>(variant));
+}

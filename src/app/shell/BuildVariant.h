@@ -1,0 +1,24 @@
+#pragma once
+
+#include "logging/LoggerConfiguration.h"
+
+#include <QString>
+
+// Which backend and which logging this build uses. initVariant registers the one instance in the
+// service registry before anything reads it.
+struct BuildVariant {
+    QString variant;
+    QString baseUrl;
+    LoggerConfiguration loggerConfiguration;
+    // Development builds also print log lines on the console.
+    bool consoleLogging = false;
+
+    static BuildVariant production();
+    static BuildVariant development();
+
+    // The registered variant; before initVariant has run, reading it is a programming error.
+    static const BuildVariant& current();
+};
+
+// Registers the production variant (or the development one); an earlier registration stays.
+void initVariant(const BuildVariant& variant = BuildVariant::production());

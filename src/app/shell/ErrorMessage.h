@@ -1,0 +1,8 @@
+#pragma once
+
+#include "shell/exceptions/AppException.h"
+
+#include <QString>
+
+// The text the user sees for a failure: the backend's error code when it sent one, else the class.
+QString errorMessage(const AppException& exception);

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "shell/exceptions/BaseException.h"
+
+WIMSY_BACKEND_EXCEPTION(BadResponseException);

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "shell/exceptions/AppException.h"
+
+WIMSY_EXCEPTION(UnauthorizedException, AppException);
