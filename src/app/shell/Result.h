@@ -12,6 +12,8 @@
 template <typename T>
 class Result {
 public:
+    // Coroutine tasks need a default value to fill in; an empty result is never handed out.
+    Result() = default;
     static Result success(T value) { return Result(std::move(value), nullptr); }
     static Result failure(ExceptionPtr exception) { return Result(std::nullopt, std::move(exception)); }
 
@@ -50,6 +52,7 @@ private:
 template <>
 class Result<void> {
 public:
+    Result() = default;
     static Result success() { return Result(nullptr); }
     static Result failure(ExceptionPtr exception) { return Result(std::move(exception)); }
 

@@ -1,0 +1,158 @@
+#include "InMemoryLogStore.h"
+
+#include "logging/LogWriter.h"
+#include "shell/ErrorHandler.h"
+#include "shell/ServiceRegistry.h"
+#include "shell/exceptions/GeneralException.h"
+#include "shell/exceptions/NoGroupIdFoundException.h"
+#include "shell/exceptions/NotFoundException.h"
+#include "shell/exceptions/UnauthorizedException.h"
+
+#include <QCoroTimer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+// Items made by a Repeater are not QObject children; walk the visual tree instead.
+QQuickItem* findItem(QQuickItem* root, const QString& objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Records what the error dialog's button set in motion, in order.
+class HookRecorder {
+public:
+    ErrorHandler::Hooks hooks()
+    {
+        return ErrorHandler::Hooks{
+            [this]() -> QCoro::Task<void> {
+                steps << QStringLiteral("clean started");
+                QTimer timer;
+                timer.start(5ms);
+                co_await timer;
+                steps << QStringLiteral("clean finished");
+            },
+            [this] { steps << QStringLiteral("forget device"); },
+            [this](const QString& path) { steps << QStringLiteral("go ") + path; },
+        };
+    }
+    QStringList steps;
+};
+
+class ErrorHandlerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        ServiceRegistry::instance().reset();
+        m_store = std::make_shared<InMemoryLogStore>();
+        ServiceRegistry::instance().registerSingletonSafe<LogStore>(m_store);
+        m_recorder = std::make_unique<HookRecorder>();
+        ServiceRegistry::instance().registerSingletonSafe(std::make_shared<ErrorHandler>(m_recorder->hooks()));
+    }
+    void cleanup() { ServiceRegistry::instance().reset(); }
+
+    void sessionEndingFailuresCleanUpThenGoToSignIn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("unauthorized") << 0;
+        QTest::newRow("no group") << 1;
+    }
+    void sessionEndingFailuresCleanUpThenGoToSignIn()
+    {
+        QFETCH(int, kind);
+        auto& handler = ServiceRegistry::instance().get<ErrorHandler>();
+        const ExceptionPtr exception = kind == 0 ? ExceptionPtr(std::make_shared<UnauthorizedException>())
+                                                 : ExceptionPtr(std::make_shared<NoGroupIdFoundException>());
+        const QVariantMap presentation = handler.prepare(AppError(exception));
+        QCOMPARE(presentation.value("action").toInt(), int(ErrorHandler::EndSession));
+        // Nothing happens before the user confirms.
+        QVERIFY(m_recorder->steps.isEmpty());
+
+        handler.perform(presentation.value("action").toInt());
+        QTRY_COMPARE(m_recorder->steps,
+                     (QStringList{"clean started", "clean finished", "go /auth"}));
+    }
+
+    void missingDeviceForgetsTheDeviceIdBeforeTheDialog()
+    {
+        auto& handler = ServiceRegistry::instance().get<ErrorHandler>();
+        ErrorResponse body;
+        body.errorCode = 1;
+        body.status = 404;
+        const QVariantMap presentation = handler.prepare(AppError(std::make_shared<NotFoundException>(body)));
+        QCOMPARE(m_recorder->steps, QStringList{"forget device"});
+        QCOMPARE(presentation.value("action").toInt(), int(ErrorHandler::CloseDialog));
+        QCOMPARE(presentation.value("message").toString(), QStringLiteral("Device doesn't exist. Please try again."));
+
+        // Another code of the same class only closes the dialog.
+        body.errorCode = 20;
+        m_recorder->steps.clear();
+        handler.prepare(AppError(std::make_shared<NotFoundException>(body)));
+        QVERIFY(m_recorder->steps.isEmpty());
+    }
+
+    void failureIsLoggedAsHandleError()
+    {
+        ServiceRegistry::instance().get<ErrorHandler>().prepare(AppError(std::make_shared<GeneralException>()));
+        LogWriter::shared()->flush();
+        const auto rows = m_store->rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().message, QStringLiteral("handleError: GeneralException"));
+        QCOMPARE(rows.first().getLevel(), LogLevel::error);
+        QCOMPARE(rows.first().getType(), LogType::error);
+    }
+
+    // The whole road through QML: the dialog shows the text, its button ends the session.
+    void dialogButtonEndsTheSession()
+    {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromUtf8(QUrl::toPercentEncoding(
+            QStringLiteral("import QtQuick\nimport Wimsy\nItem { id: root; width: 800; height: 600\n"
+                           "function fail(error) { return Dialogs.handleError(root, error) } }")))));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QVariant dialogValue;
+        QVERIFY(QMetaObject::invokeMethod(view.rootObject(), "fail", Q_RETURN_ARG(QVariant, dialogValue),
+                                          Q_ARG(QVariant, QVariant::fromValue(AppError(std::make_shared<UnauthorizedException>())))));
+        auto* dialog = dialogValue.value<QObject*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(),
+                 QStringLiteral("Due to your inactivity, you have been automatically logged out to secure your "
+                                "account. Please log in again."));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+
+        auto* contentItem = dialog->property("contentItem").value<QQuickItem*>();
+        auto* button = findItem(contentItem, QStringLiteral("dialogButton0"));
+        QVERIFY(button);
+        QCOMPARE(button->property("text").toString(), QStringLiteral("OK"));
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+        qDebug() << "centre" << centre << button->isVisible() << button->width() << button->height() << m_recorder->steps << dialog->property("opened");
+
+        QTRY_COMPARE(m_recorder->steps, (QStringList{"clean started", "clean finished", "go /auth"}));
+    }
+
+private:
+    std::shared_ptr<InMemoryLogStore> m_store;
+    std::unique_ptr<HookRecorder> m_recorder;
+};
+
+QTEST_MAIN(ErrorHandlerTest)
+#include "ErrorHandlerTest.moc"
