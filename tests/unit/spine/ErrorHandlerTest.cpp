@@ -144,7 +144,6 @@ private Q_SLOTS:
         QCOMPARE(button->property("text").toString(), QStringLiteral("OK"));
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-        qDebug() << "centre" << centre << button->isVisible() << button->width() << button->height() << m_recorder->steps << dialog->property("opened");
 
         QTRY_COMPARE(m_recorder->steps, (QStringList{"clean started", "clean finished", "go /auth"}));
     }
