@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Qt.labs.lottieqt
 
 // The application's standard dialog: optional animation, title, optional message, one full-width
@@ -28,33 +27,35 @@ Popup {
     }
 
     contentItem: Flickable {
-        implicitHeight: column.implicitHeight
-        contentHeight: column.implicitHeight
+        implicitHeight: column.height
+        contentHeight: column.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        ColumnLayout {
+        // A plain column: its height is what the wrapped texts really take, so nothing is cut off.
+        Column {
             id: column
             width: parent.width
-            spacing: 0
 
-            Loader {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 170
-                active: dialog.animation !== ""
-                visible: active
-                sourceComponent: LottieAnimation {
-                    source: dialog.animation ? "qrc:/qt/qml/Wimsy/" + dialog.animation : ""
-                    loops: LottieAnimation.Infinite
-                    autoPlay: true
-                    anchors.centerIn: parent
+            Item {
+                width: parent.width
+                height: 170
+                visible: dialog.animation !== ""
+                Loader {
+                    anchors.fill: parent
+                    active: parent.visible
+                    sourceComponent: LottieAnimation {
+                        source: "qrc:/qt/qml/Wimsy/" + dialog.animation
+                        loops: LottieAnimation.Infinite
+                        autoPlay: true
+                    }
                 }
             }
 
             Label {
                 objectName: "dialogTitle"
-                Layout.fillWidth: true
+                width: parent.width
                 text: dialog.title
                 font.bold: true
                 font.pixelSize: 16
@@ -65,8 +66,8 @@ Popup {
 
             Label {
                 objectName: "dialogMessage"
-                Layout.fillWidth: true
-                Layout.topMargin: 8
+                width: parent.width
+                topPadding: 8
                 visible: dialog.message !== ""
                 text: dialog.message
                 color: "#424450"
@@ -76,20 +77,26 @@ Popup {
 
             Repeater {
                 model: dialog.buttons
-                delegate: Button {
+                delegate: Item {
                     required property var modelData
                     required property int index
-                    objectName: "dialogButton" + index
-                    Layout.fillWidth: true
-                    Layout.topMargin: 10
-                    text: modelData.title
-                    highlighted: true
-                    onClicked: {
-                        dialog.buttonPressed(index)
-                        if (modelData.onPressed)
-                            modelData.onPressed(dialog)
-                        else
-                            dialog.close()
+                    width: column.width
+                    height: button.height + 10
+
+                    Button {
+                        id: button
+                        objectName: "dialogButton" + index
+                        y: 10
+                        width: parent.width
+                        text: modelData.title
+                        highlighted: true
+                        onClicked: {
+                            dialog.buttonPressed(index)
+                            if (modelData.onPressed)
+                                modelData.onPressed(dialog)
+                            else
+                                dialog.close()
+                        }
                     }
                 }
             }
