@@ -10,5 +10,5 @@ void initDependencies()
     registry.registerSingletonSafe<PlatformHelper>(PlatformHelper::instance());
 
     // The error dialog's decisions; screens reach it through QML.
-    registry.registerSingletonSafe(std::make_shared<ErrorHandler>());
+    registry.registerSingletonSafe(std::make_shared<ErrorHandler>(ErrorHandler::Hooks{}));
 }

@@ -32,7 +32,9 @@ public:
         std::function<void(const QString& path)> replaceRoute; // on the root router
     };
 
-    explicit ErrorHandler(Hooks hooks = {}, QObject* parent = nullptr);
+    // Not default-constructible on purpose: Qt 6.4 prefers a default constructor over create(),
+    // and QML would then make a second handler without hooks.
+    explicit ErrorHandler(Hooks hooks, QObject* parent = nullptr);
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // Logs the failure and returns {"message": text, "action": Action}. A missing device also

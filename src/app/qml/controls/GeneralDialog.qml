@@ -92,8 +92,10 @@ Popup {
                         highlighted: true
                         onClicked: {
                             dialog.buttonPressed(index)
-                            if (modelData.onPressed)
-                                modelData.onPressed(dialog)
+                            // The model's copy of an entry loses its function; read the original.
+                            const action = dialog.buttons[index].onPressed
+                            if (action)
+                                action(dialog)
                             else
                                 dialog.close()
                         }
