@@ -59,7 +59,7 @@ void BM_SustainedRecordsIntoSink(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_SustainedRecordsIntoSink)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SustainedRecordsIntoSink)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
