@@ -1,0 +1,33 @@
+#pragma once
+
+#include "http/HttpHandler.h"
+#include "http/HttpLimits.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSslConfiguration>
+
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+
+// Accepts connections, plain or TLS, and gives each its own HttpConnection.
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    HttpServer(HttpHandler& handler, const HttpLimits& limits, QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    // TLS when a configuration is given. Returns false with the reason in error.
+    bool listen(const QHostAddress& address, quint16 port, const std::optional<QSslConfiguration>& tls,
+        QString* error);
+    quint16 port() const;
+
+private:
+    void acceptPending();
+
+    HttpHandler& m_handler;
+    HttpLimits m_limits;
+    std::unique_ptr<QTcpServer> m_server;
+};
