@@ -1,6 +1,6 @@
 #include "shell/ErrorHandler.h"
 
-#include "l10n/EnglishTexts.h"
+#include "l10n/AppLocalizations.h"
 #include "logging/helper/Logger.h"
 #include "shell/ErrorMessage.h"
 #include "shell/exceptions/NoGroupIdFoundException.h"
@@ -45,7 +45,7 @@ QVariantMap ErrorHandler::prepare(const AppError& error)
 
 QString ErrorHandler::text(const QString& key) const
 {
-    return EnglishTexts::text(key);
+    return AppLocalizations::of(this)->text(key);
 }
 
 void ErrorHandler::perform(int action)

@@ -1,6 +1,6 @@
 #include "shell/ErrorMessage.h"
 
-#include "l10n/EnglishTexts.h"
+#include "l10n/AppLocalizations.h"
 #include "shell/exceptions/BaseException.h"
 #include "shell/exceptions/ChangePasswordException.h"
 #include "shell/exceptions/HelpdeskEmptyEmailException.h"
@@ -53,9 +53,13 @@ QString keyFor(const AppException& exception)
 
 } // namespace
 
+QString errorMessage(const AppException& exception, const AppLocalizations& localizations)
+{
+    // A code whose message is empty (111) has no key: the dialog then shows an empty title.
+    return localizations.text(keyFor(exception));
+}
+
 QString errorMessage(const AppException& exception)
 {
-    const QString key = keyFor(exception);
-    // A code whose message is empty (111) has no key: the dialog then shows an empty title.
-    return key.isEmpty() ? QString() : EnglishTexts::text(key);
+    return errorMessage(exception, *AppLocalizations::of());
 }

@@ -1,0 +1,67 @@
+#include "l10n/NotificationLocalizations.h"
+#include "shell/PlatformHelper.h"
+
+#include <QtTest>
+
+namespace {
+
+// A platform whose locale name the test sets.
+class FakePlatform : public PlatformHelper {
+public:
+    explicit FakePlatform(QString localeName) : m_localeName(std::move(localeName)) {}
+    void initLocalNotificationsPlugin() override {}
+    void showLocalNotification(const QString&, const QString&, const QString&) override {}
+    bool isNotificationsPermissionGranted() const override { return true; }
+    void setLocaleName(QString localeName) { m_localeName = std::move(localeName); }
+
+protected:
+    QString platformLocaleName() const override { return m_localeName; }
+
+private:
+    QString m_localeName;
+};
+
+} // namespace
+
+class NotificationLocalizationsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void speaksThePlatformLanguage_data()
+    {
+        QTest::addColumn<QString>("localeName");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("German (Germany)") << "de_DE" << "de";
+        QTest::newRow("Arabic with encoding") << "ar_EG.UTF-8" << "ar";
+        QTest::newRow("old Hebrew code") << "iw_IL" << "he";
+        // Only names longer than two characters give their language.
+        QTest::newRow("German given as de alone") << "de" << "en";
+        QTest::newRow("Greek has no catalogue") << "el_GR" << "en";
+        QTest::newRow("C locale") << "C" << "en";
+    }
+    void speaksThePlatformLanguage()
+    {
+        QFETCH(QString, localeName);
+        QFETCH(QString, expected);
+        NotificationLocalizations notifications(std::make_shared<FakePlatform>(localeName));
+
+        QCOMPARE(notifications.localizations().languageCode(), expected);
+    }
+
+    void loadsOnceOnFirstNeed()
+    {
+        const auto platform = std::make_shared<FakePlatform>(QStringLiteral("fr_FR"));
+        NotificationLocalizations notifications(platform);
+        QVERIFY(!notifications.isLoaded());
+
+        const AppLocalizations* first = &notifications.localizations();
+        QVERIFY(notifications.isLoaded());
+        platform->setLocaleName(QStringLiteral("de_DE"));
+
+        QCOMPARE(&notifications.localizations(), first);
+        QCOMPARE(notifications.localizations().languageCode(), QStringLiteral("fr"));
+    }
+};
+
+QTEST_GUILESS_MAIN(NotificationLocalizationsTest)
+#include "NotificationLocalizationsTest.moc"
