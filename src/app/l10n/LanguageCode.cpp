@@ -12,9 +12,14 @@ struct Replacement {
 };
 
 constexpr Replacement kReplacements[] = {
-    {u"in", u"id"}, {u"iw", u"he"}, {u"ji", u"yi"}, {u"jw", u"jv"}, {u"mo", u"ro"},
+    { u"in", u"id" },
+    { u"iw", u"he" },
+    { u"ji", u"yi" },
+    { u"jw", u"jv" },
+    { u"mo", u"ro" },
     // Linux names Norwegian by its written standards only: QLocale turns even "no" into "nb".
-    {u"nb", u"no"}, {u"nn", u"no"},
+    { u"nb", u"no" },
+    { u"nn", u"no" },
 };
 
 } // namespace

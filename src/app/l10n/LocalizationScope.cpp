@@ -18,7 +18,8 @@ LocalizationScope* LocalizationScope::create(QQmlEngine*, QJSEngine*)
 }
 
 LocalizationScope::LocalizationScope(const QStringList& preferredLocales, QObject* parent)
-    : QObject(parent), m_texts(new LocalizedTexts(this))
+    : QObject(parent)
+    , m_texts(new LocalizedTexts(this))
 {
     QQmlEngine::setObjectOwnership(m_texts, QQmlEngine::CppOwnership);
     show(m_delegate.resolveLanguage(preferredLocales));
@@ -37,8 +38,8 @@ void LocalizationScope::choosePreferredLanguages(const QStringList& preferredLoc
 bool LocalizationScope::setLanguage(const QString& locale)
 {
     if (!m_delegate.isSupported(locale)) {
-        Logger::warning(LogType::flow, QStringLiteral("Language not changed: no texts for the locale \"") + locale
-                                           + QStringLiteral("\""));
+        Logger::warning(LogType::flow,
+            QStringLiteral("Language not changed: no texts for the locale \"") + locale + QStringLiteral("\""));
         return false;
     }
     show(LanguageCode::of(locale));

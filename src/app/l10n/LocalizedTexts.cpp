@@ -1,6 +1,8 @@
 #include "l10n/LocalizedTexts.h"
 
-LocalizedTexts::LocalizedTexts(QObject* parent) : QQmlPropertyMap(this, parent) {}
+LocalizedTexts::LocalizedTexts(QObject* parent)
+    : QQmlPropertyMap(this, parent)
+{ }
 
 void LocalizedTexts::show(const AppLocalizations& localizations)
 {

@@ -6,8 +6,7 @@
 
 NotificationLocalizations::NotificationLocalizations(std::shared_ptr<PlatformHelper> platform)
     : m_platform(std::move(platform))
-{
-}
+{ }
 
 const AppLocalizations& NotificationLocalizations::localizations()
 {
@@ -17,8 +16,7 @@ const AppLocalizations& NotificationLocalizations::localizations()
     try {
         m_localizations = m_delegate.load(languageCode);
     } catch (const UnsupportedLocaleException& exception) {
-        Logger::warning(LogType::firebase,
-                        QStringLiteral("Notification texts in English: ") + exception.text());
+        Logger::warning(LogType::firebase, QStringLiteral("Notification texts in English: ") + exception.text());
         m_localizations = m_delegate.load(AppLocalizations::supportedLanguageCodes().constFirst());
     }
     return *m_localizations;
