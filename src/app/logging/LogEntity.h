@@ -4,6 +4,7 @@
 #include "logging/LogType.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -16,6 +17,10 @@ struct LogEntity {
     QString message;
 
     static LogEntity make(LogLevel level, LogType type, QString message);
+
+    // The stored form: "level", "timestamp", "type", "message", and "id" only once the table gave one.
+    QVariantMap toMap() const;
+    static LogEntity fromMap(const QVariantMap& map);
 
     LogLevel getLevel() const { return static_cast<LogLevel>(level); }
     LogType getType() const { return static_cast<LogType>(type); }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Wimsy
 
 // The window's root. The routers and their screens come in here as they are built.
 Item {
@@ -16,5 +17,14 @@ Item {
         font.pixelSize: 32
         font.bold: true
         color: "#424450"
+    }
+
+    // Until the routes exist, "wimsy-lite --logs" opens the log viewer ("/logs") over the start page.
+    Loader {
+        anchors.fill: parent
+        active: Qt.application.arguments.indexOf("--logs") !== -1
+        sourceComponent: Component {
+            AppLogsScreen {}
+        }
     }
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "backend/storage/SecretStore.h"
+
+#include <chrono>
+
+// Credentials in the desktop secret service (through QtKeychain), one entry per preference key
+// under the service name. Never falls back to plain storage by itself.
+class KeychainSecretStore : public SecretStore {
+public:
+    static inline const QString kDefaultService = QStringLiteral("wimsy-lite");
+
+    explicit KeychainSecretStore(QString service = kDefaultService)
+        : m_service(std::move(service))
+    { }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+    // Whether a secret service stores and removes an entry within the time: the empty text when it
+    // does, otherwise why not.
+    QCoro::Task<QString> check(std::chrono::milliseconds timeout);
+
+private:
+    QString m_service;
+};
