@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QProcessEnvironment>
 
-DevBackendProcess::DevBackendProcess() : DevBackendProcess(Options()) {}
+DevBackendProcess::DevBackendProcess()
+    : DevBackendProcess(Options())
+{ }
 
-DevBackendProcess::DevBackendProcess(Options options) : m_options(std::move(options))
+DevBackendProcess::DevBackendProcess(Options options)
+    : m_options(std::move(options))
 {
     // The backend's request log goes where the test's own output goes.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -53,7 +56,8 @@ bool DevBackendProcess::start(QString* error)
     if (isRunning())
         return failWith(QStringLiteral("The backend is already running"));
 
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--api-key"), m_options.apiKey};
+    QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--api-key"),
+        m_options.apiKey };
     if (m_options.tls) {
         if (!m_options.certificates && !m_ownCertificates) {
             m_ownCertificates = std::make_unique<TestCertificateAuthority>();
@@ -89,8 +93,8 @@ bool DevBackendProcess::start(QString* error)
                 break;
             m_process.kill();
             m_process.waitForFinished(5000);
-            return failWith(QStringLiteral("The backend did not report its address (exit code %1)")
-                                .arg(m_process.exitCode()));
+            return failWith(
+                QStringLiteral("The backend did not report its address (exit code %1)").arg(m_process.exitCode()));
         }
     }
     const QString line = QString::fromUtf8(m_process.readLine()).trimmed();

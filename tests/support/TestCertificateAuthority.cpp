@@ -20,7 +20,8 @@ bool TestCertificateAuthority::run(const QStringList& arguments, QString* error)
     openssl.setWorkingDirectory(m_dir.path());
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"), arguments);
-    if (!openssl.waitForFinished(60 * 1000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+    if (!openssl.waitForFinished(60 * 1000) || openssl.exitStatus() != QProcess::NormalExit
+        || openssl.exitCode() != 0) {
         if (error)
             *error = joinError(QStringLiteral("openssl ") + arguments.value(0), openssl);
         return false;
@@ -47,24 +48,24 @@ bool TestCertificateAuthority::generate(QString* error)
                      "extendedKeyUsage=serverAuth\n");
     extensions.close();
 
-    const QStringList ecKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    m_generated = run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey
-                + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                    QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("7"), QStringLiteral("-subj"),
-                    QStringLiteral("/CN=Wimsy Lite Test CA"), QStringLiteral("-addext"),
-                    QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
-                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+    const QStringList ecKey = { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes") };
+    m_generated = run(QStringList { QStringLiteral("req"), QStringLiteral("-x509") } + ecKey
+                          + QStringList { QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                              QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("7"),
+                              QStringLiteral("-subj"), QStringLiteral("/CN=Wimsy Lite Test CA"),
+                              QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                              QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign") },
+                      error)
+        && run(QStringList { QStringLiteral("req") } + ecKey
+                + QStringList { QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                    QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost") },
             error)
-        && run(QStringList{QStringLiteral("req")} + ecKey
-                + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                    QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
-            error)
-        && run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+        && run({ QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
                    QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
                    QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
                    QStringLiteral("-days"), QStringLiteral("7"), QStringLiteral("-extfile"),
-                   QStringLiteral("server.ext")},
+                   QStringLiteral("server.ext") },
             error);
     return m_generated;
 }

@@ -17,18 +17,18 @@ QByteArray TestHttpClient::Reply::header(const QByteArray& name) const
     return {};
 }
 
-TestHttpClient::TestHttpClient(const QSslConfiguration& ssl) : m_ssl(ssl)
-{
-}
+TestHttpClient::TestHttpClient(const QSslConfiguration& ssl)
+    : m_ssl(ssl)
+{ }
 
 TestHttpClient::Headers TestHttpClient::bearer(const QString& accessToken)
 {
-    return {{"Authorization", "Bearer " + accessToken.toUtf8()}};
+    return { { "Authorization", "Bearer " + accessToken.toUtf8() } };
 }
 
 TestHttpClient::Headers TestHttpClient::apiKey(const QString& key)
 {
-    return {{"X-API-Key", key.toUtf8()}};
+    return { { "X-API-Key", key.toUtf8() } };
 }
 
 QNetworkRequest TestHttpClient::request(const QUrl& url, const Headers& headers) const
@@ -42,8 +42,8 @@ QNetworkRequest TestHttpClient::request(const QUrl& url, const Headers& headers)
     return request;
 }
 
-TestHttpClient::Reply TestHttpClient::send(const QByteArray& method, const QUrl& url, const QByteArray& body,
-    const Headers& headers)
+TestHttpClient::Reply TestHttpClient::send(
+    const QByteArray& method, const QUrl& url, const QByteArray& body, const Headers& headers)
 {
     if (body.isEmpty())
         return wait(m_manager.sendCustomRequest(request(url, headers), method));
@@ -61,8 +61,8 @@ TestHttpClient::Reply TestHttpClient::postFile(const QUrl& url, const QString& f
     part.setBody(data);
     multiPart->append(part);
     QNetworkRequest multipartRequest = request(url, headers);
-    multipartRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-        QByteArray("multipart/form-data; boundary=") + multiPart->boundary());
+    multipartRequest.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + multiPart->boundary());
     QNetworkReply* reply = m_manager.post(multipartRequest, multiPart);
     multiPart->setParent(reply);
     return wait(reply);

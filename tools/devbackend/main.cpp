@@ -53,7 +53,7 @@ std::optional<QSslConfiguration> tlsConfiguration(const BackendConfig& config, Q
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     // HTTP/1.1 only: clients that would like HTTP/2 fall back to it.
-    tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+    tls.setAllowedNextProtocols({ QSslConfiguration::NextProtocolHttp1_1 });
     return tls;
 }
 

@@ -7,8 +7,7 @@
 
 BackendFixture::BackendFixture(DevBackendProcess::Options options)
     : m_process(std::make_unique<DevBackendProcess>(std::move(options)))
-{
-}
+{ }
 
 bool BackendFixture::start(QString* error)
 {
@@ -50,8 +49,8 @@ QStringList BackendFixture::keyOrder(const QByteArray& objectText)
 
 QString BackendFixture::registerDevice(const QString& name)
 {
-    const auto reply = m_http->post(api(QStringLiteral("devices")),
-        json({{"deviceType", "MacBookPro18,3"}, {"name", name}}), key());
+    const auto reply = m_http->post(
+        api(QStringLiteral("devices")), json({ { "deviceType", "MacBookPro18,3" }, { "name", name } }), key());
     if (reply.status != 200) {
         QTest::qFail(qPrintable(QStringLiteral("device registration answered %1: %2")
                                     .arg(reply.status)
@@ -82,13 +81,13 @@ BackendFixture::Session BackendFixture::signUp(const QString& email, const QStri
     if (deviceId.isEmpty())
         return {};
     const auto reply = m_http->post(api(QStringLiteral("users/register/free")),
-        json({{"deviceUUID", deviceId}, {"username", email}, {"password", password}, {"isNewsletterAllowed", false},
-            {"hasAppSpecificContent", false}, {"isMocAnonymousUser", false}}),
+        json({ { "deviceUUID", deviceId }, { "username", email }, { "password", password },
+            { "isNewsletterAllowed", false }, { "hasAppSpecificContent", false }, { "isMocAnonymousUser", false } }),
         key());
     if (reply.status != 200) {
-        QTest::qFail(qPrintable(QStringLiteral("registration answered %1: %2")
-                                    .arg(reply.status)
-                                    .arg(QString::fromUtf8(reply.body))),
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("registration answered %1: %2").arg(reply.status).arg(QString::fromUtf8(reply.body))),
             __FILE__, __LINE__);
         return {};
     }
@@ -98,7 +97,7 @@ BackendFixture::Session BackendFixture::signUp(const QString& email, const QStri
 QString BackendFixture::createSubject(const Session& session, const QString& name, const QString& avatarType)
 {
     const auto reply = m_http->post(api(QStringLiteral("groups/%1/subjects").arg(session.groupId)),
-        json({{"name", name}, {"avatarType", avatarType}}), TestHttpClient::bearer(session.accessToken));
+        json({ { "name", name }, { "avatarType", avatarType } }), TestHttpClient::bearer(session.accessToken));
     if (reply.status != 200) {
         QTest::qFail(qPrintable(QStringLiteral("subject creation answered %1: %2")
                                     .arg(reply.status)

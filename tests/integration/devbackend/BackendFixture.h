@@ -42,7 +42,8 @@ public:
     // A new device and a new e-mail account registered on it.
     Session signUp(const QString& email, const QString& password = QStringLiteral("secret-123"));
     // POST groups/{groupId}/subjects; the new subject's "uuid".
-    QString createSubject(const Session& session, const QString& name, const QString& avatarType = QStringLiteral("DEFAULT_1"));
+    QString createSubject(
+        const Session& session, const QString& name, const QString& avatarType = QStringLiteral("DEFAULT_1"));
 
     static QByteArray json(const QJsonObject& object);
     // "HTTP <status>, errorCode <code>, status <status in body>" of an error answer, for QCOMPARE with

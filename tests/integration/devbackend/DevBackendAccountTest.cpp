@@ -33,11 +33,11 @@ private:
     BackendFixture m_backend;
 };
 
-QByteArray DevBackendAccountTest::registration(const QString& deviceId, const QString& email,
-    const QString& password) const
+QByteArray DevBackendAccountTest::registration(
+    const QString& deviceId, const QString& email, const QString& password) const
 {
-    return BackendFixture::json({{"deviceUUID", deviceId}, {"username", email}, {"password", password},
-        {"isNewsletterAllowed", true}, {"hasAppSpecificContent", false}, {"isMocAnonymousUser", false}});
+    return BackendFixture::json({ { "deviceUUID", deviceId }, { "username", email }, { "password", password },
+        { "isNewsletterAllowed", true }, { "hasAppSpecificContent", false }, { "isMocAnonymousUser", false } });
 }
 
 void DevBackendAccountTest::initTestCase()
@@ -51,10 +51,10 @@ void DevBackendAccountTest::registersDeviceWithItsPlatform()
 {
     auto& http = m_backend.http();
     const auto plain = http.post(m_backend.api(u"devices"_s),
-        BackendFixture::json({{"deviceType", "MacBookPro18,3"}, {"name", "Kitchen Mac"}}), m_backend.key());
+        BackendFixture::json({ { "deviceType", "MacBookPro18,3" }, { "name", "Kitchen Mac" } }), m_backend.key());
     QCOMPARE(plain.status, 200);
     QCOMPARE(BackendFixture::keyOrder(plain.body),
-        QStringList({u"uuid"_s, u"deviceType"_s, u"name"_s, u"platformResponseDTO"_s}));
+        QStringList({ u"uuid"_s, u"deviceType"_s, u"name"_s, u"platformResponseDTO"_s }));
     const QJsonObject device = plain.json().object();
     QCOMPARE(device.value("uuid").toString().size(), 36);
     QCOMPARE(device.value("name").toString(), u"Kitchen Mac"_s);
@@ -62,7 +62,8 @@ void DevBackendAccountTest::registersDeviceWithItsPlatform()
     QCOMPARE(device.value("platformResponseDTO").toObject().value("apiKey").toString(), m_backend.process().apiKey());
 
     const auto withCapabilities = http.post(m_backend.api(u"devices"_s),
-        BackendFixture::json({{"deviceType", "Pixel 7"}, {"name", "Nursery"}, {"capabilities", R"({"torch":true})"}}),
+        BackendFixture::json(
+            { { "deviceType", "Pixel 7" }, { "name", "Nursery" }, { "capabilities", R"({"torch":true})" } }),
         m_backend.key());
     QCOMPARE(withCapabilities.status, 200);
     QCOMPARE(BackendFixture::keyOrder(withCapabilities.body).last(), u"capabilities"_s);
@@ -80,8 +81,8 @@ void DevBackendAccountTest::accountStoryFromRegistrationToRenewal()
         registration(deviceId, u"story@example.com"_s, u"first-secret"_s), m_backend.key());
     QCOMPARE(registered.status, 200);
     QCOMPARE(BackendFixture::keyOrder(registered.body),
-        QStringList({u"accountState"_s, u"signupChannel"_s, u"email"_s, u"features"_s, u"groupUUID"_s, u"token"_s,
-            u"appUserUUID"_s, u"newsletterAllowed"_s, u"verifiedEmail"_s}));
+        QStringList({ u"accountState"_s, u"signupChannel"_s, u"email"_s, u"features"_s, u"groupUUID"_s, u"token"_s,
+            u"appUserUUID"_s, u"newsletterAllowed"_s, u"verifiedEmail"_s }));
     const QJsonObject user = registered.json().object();
     QCOMPARE(user.value("email").toString(), u"story@example.com"_s);
     QCOMPARE(user.value("features").toArray(), QJsonArray());
@@ -94,7 +95,8 @@ void DevBackendAccountTest::accountStoryFromRegistrationToRenewal()
 
     // A login opens a session of its own; the registration's session stays valid.
     const auto login = http.post(m_backend.api(u"users/login"_s),
-        BackendFixture::json({{"deviceUUID", deviceId}, {"username", "story@example.com"}, {"password", "first-secret"}}),
+        BackendFixture::json(
+            { { "deviceUUID", deviceId }, { "username", "story@example.com" }, { "password", "first-secret" } }),
         m_backend.key());
     QCOMPARE(login.status, 200);
     const BackendFixture::Session session = BackendFixture::sessionFrom(login.json().object(), deviceId);
@@ -112,24 +114,24 @@ void DevBackendAccountTest::accountStoryFromRegistrationToRenewal()
     QCOMPARE(readUser.value("token").toObject().value("refreshToken").toString(), session.refreshToken);
 
     // The device joined the account's group.
-    const auto devices = http.get(m_backend.api(u"groups/%1/devices"_s.arg(session.groupId)),
-        TestHttpClient::bearer(session.accessToken));
+    const auto devices = http.get(
+        m_backend.api(u"groups/%1/devices"_s.arg(session.groupId)), TestHttpClient::bearer(session.accessToken));
     QCOMPARE(devices.status, 200);
     QCOMPARE(devices.json().object().value("devices").toArray().first().toObject().value("uuid").toString(), deviceId);
 
     // Renewal replaces both tokens.
-    const auto renewed = http.post(m_backend.api(u"refresh_token"_s),
-        BackendFixture::json({{"refreshToken", session.refreshToken}}));
+    const auto renewed = http.post(
+        m_backend.api(u"refresh_token"_s), BackendFixture::json({ { "refreshToken", session.refreshToken } }));
     QCOMPARE(renewed.status, 200);
-    QCOMPARE(BackendFixture::keyOrder(renewed.body),
-        QStringList({u"accessToken"_s, u"refreshToken"_s, u"tokenType"_s}));
+    QCOMPARE(
+        BackendFixture::keyOrder(renewed.body), QStringList({ u"accessToken"_s, u"refreshToken"_s, u"tokenType"_s }));
     const QString newAccess = renewed.json().object().value("accessToken").toString();
     const QString newRefresh = renewed.json().object().value("refreshToken").toString();
     QVERIFY(newAccess != session.accessToken);
     QVERIFY(newRefresh != session.refreshToken);
 
-    const auto oldRefresh = http.post(m_backend.api(u"refresh_token"_s),
-        BackendFixture::json({{"refreshToken", session.refreshToken}}));
+    const auto oldRefresh = http.post(
+        m_backend.api(u"refresh_token"_s), BackendFixture::json({ { "refreshToken", session.refreshToken } }));
     QCOMPARE(BackendFixture::errorOf(oldRefresh), BackendFixture::expectedError(401, 25));
     const auto oldAccess = http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(session.accessToken));
     QCOMPARE(BackendFixture::errorOf(oldAccess), BackendFixture::expectedError(401, 12));
@@ -137,13 +139,13 @@ void DevBackendAccountTest::accountStoryFromRegistrationToRenewal()
     const auto withNew = http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(newAccess));
     QCOMPARE(withNew.status, 200);
     QCOMPARE(withNew.json().object().value("token").toObject().value("refreshToken").toString(), newRefresh);
-    const auto chained = http.post(m_backend.api(u"refresh_token"_s),
-        BackendFixture::json({{"refreshToken", newRefresh}}));
+    const auto chained
+        = http.post(m_backend.api(u"refresh_token"_s), BackendFixture::json({ { "refreshToken", newRefresh } }));
     QCOMPARE(chained.status, 200);
 
     // The other session of the account was not touched by this one's renewals.
-    QCOMPARE(http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(registeredSession.accessToken)).status,
-        200);
+    QCOMPARE(
+        http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(registeredSession.accessToken)).status, 200);
 }
 
 void DevBackendAccountTest::expiredAccessTokenIsRefusedAndRenewed()
@@ -158,8 +160,8 @@ void DevBackendAccountTest::expiredAccessTokenIsRefusedAndRenewed()
     const auto refused = http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(session.accessToken));
     QCOMPARE(BackendFixture::errorOf(refused), BackendFixture::expectedError(401, 13));
 
-    const auto renewed = http.post(m_backend.api(u"refresh_token"_s),
-        BackendFixture::json({{"refreshToken", session.refreshToken}}));
+    const auto renewed = http.post(
+        m_backend.api(u"refresh_token"_s), BackendFixture::json({ { "refreshToken", session.refreshToken } }));
     QCOMPARE(renewed.status, 200);
     const QString access = renewed.json().object().value("accessToken").toString();
     QCOMPARE(http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(access)).status, 200);
@@ -174,22 +176,20 @@ void DevBackendAccountTest::authenticationErrors_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("errorCode");
 
-    QTest::newRow("bearer endpoint without header") << QByteArray("GET") << u"users/user"_s << QByteArray()
-                                                    << QByteArray() << 401 << 41;
-    QTest::newRow("bearer with empty token") << QByteArray("GET") << u"users/user"_s << QByteArray("Authorization")
-                                             << QByteArray("Bearer ") << 401 << 41;
-    QTest::newRow("bearer with unknown token") << QByteArray("GET") << u"users/user"_s
-                                               << QByteArray("Authorization") << QByteArray("Bearer not-a-token")
-                                               << 401 << 12;
+    QTest::newRow("bearer endpoint without header")
+        << QByteArray("GET") << u"users/user"_s << QByteArray() << QByteArray() << 401 << 41;
+    QTest::newRow("bearer with empty token")
+        << QByteArray("GET") << u"users/user"_s << QByteArray("Authorization") << QByteArray("Bearer ") << 401 << 41;
+    QTest::newRow("bearer with unknown token") << QByteArray("GET") << u"users/user"_s << QByteArray("Authorization")
+                                               << QByteArray("Bearer not-a-token") << 401 << 12;
     QTest::newRow("basic scheme") << QByteArray("GET") << u"users/user"_s << QByteArray("Authorization")
                                   << QByteArray("Basic dXNlcjpwYXNz") << 401 << 41;
-    QTest::newRow("key endpoint without key") << QByteArray("GET") << u"settings"_s << QByteArray() << QByteArray()
-                                              << 401 << 11;
+    QTest::newRow("key endpoint without key")
+        << QByteArray("GET") << u"settings"_s << QByteArray() << QByteArray() << 401 << 11;
     QTest::newRow("key endpoint with wrong key") << QByteArray("GET") << u"settings"_s << QByteArray("X-API-Key")
                                                  << QByteArray("wimsy-test-api-kez") << 401 << 11;
-    QTest::newRow("key endpoint with bearer instead") << QByteArray("POST") << u"devices"_s
-                                                      << QByteArray("Authorization") << QByteArray("Bearer x")
-                                                      << 401 << 11;
+    QTest::newRow("key endpoint with bearer instead")
+        << QByteArray("POST") << u"devices"_s << QByteArray("Authorization") << QByteArray("Bearer x") << 401 << 11;
 }
 
 void DevBackendAccountTest::authenticationErrors()
@@ -202,7 +202,7 @@ void DevBackendAccountTest::authenticationErrors()
     QFETCH(int, errorCode);
     TestHttpClient::Headers headers;
     if (!headerName.isEmpty())
-        headers.append({headerName, headerValue});
+        headers.append({ headerName, headerValue });
     const QByteArray body = method == "POST" ? QByteArray(R"({"deviceType":"x","name":"y"})") : QByteArray();
     const auto reply = m_backend.http().send(method, m_backend.api(path), body, headers);
     QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(status, errorCode));
@@ -234,7 +234,7 @@ void DevBackendAccountTest::loginErrors()
     QVERIFY(account.isValid());
     const QString deviceId = knownDevice ? account.deviceId : u"00000000-0000-4000-8000-000000000000"_s;
     const auto reply = m_backend.http().post(m_backend.api(u"users/login"_s),
-        BackendFixture::json({{"deviceUUID", deviceId}, {"username", email}, {"password", password}}),
+        BackendFixture::json({ { "deviceUUID", deviceId }, { "username", email }, { "password", password } }),
         m_backend.key());
     QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(status, errorCode));
 }
@@ -264,13 +264,13 @@ void DevBackendAccountTest::registrationErrors()
     static const auto existing = m_backend.signUp(u"taken@example.com"_s);
     QVERIFY(existing.isValid());
     const QString deviceId = knownDevice ? m_backend.registerDevice() : u"00000000-0000-4000-8000-000000000000"_s;
-    const auto reply = m_backend.http().post(m_backend.api(u"users/register/free"_s),
-        registration(deviceId, email, password), m_backend.key());
+    const auto reply = m_backend.http().post(
+        m_backend.api(u"users/register/free"_s), registration(deviceId, email, password), m_backend.key());
     QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(status, errorCode));
 
     // A refused registration leaves no account behind: the address can still sign in nowhere.
     const auto login = m_backend.http().post(m_backend.api(u"users/login"_s),
-        BackendFixture::json({{"deviceUUID", existing.deviceId}, {"username", email}, {"password", password}}),
+        BackendFixture::json({ { "deviceUUID", existing.deviceId }, { "username", email }, { "password", password } }),
         m_backend.key());
     QCOMPARE(login.status, 401);
 }
@@ -279,14 +279,16 @@ void DevBackendAccountTest::anonymousAccountIsUpgradedInPlace()
 {
     auto& http = m_backend.http();
     const QString deviceId = m_backend.registerDevice();
-    const auto created = http.post(m_backend.control(u"accounts"_s), BackendFixture::json({{"deviceUUID", deviceId}}));
+    const auto created
+        = http.post(m_backend.control(u"accounts"_s), BackendFixture::json({ { "deviceUUID", deviceId } }));
     QCOMPARE(created.status, 200);
     const auto anonymous = BackendFixture::sessionFrom(created.json().object(), deviceId);
     QVERIFY(anonymous.email.endsWith(u"@anonymous.wimsy-lite.invalid"_s));
     QCOMPARE(created.json().object().value("accountState").toString(), u"ANONYMOUS"_s);
 
     const auto upgraded = http.post(m_backend.api(u"users/upgrade_anonymous"_s),
-        registration(deviceId, u"upgraded@example.com"_s, u"upgrade-secret"_s), TestHttpClient::bearer(anonymous.accessToken));
+        registration(deviceId, u"upgraded@example.com"_s, u"upgrade-secret"_s),
+        TestHttpClient::bearer(anonymous.accessToken));
     QCOMPARE(upgraded.status, 200);
     const auto session = BackendFixture::sessionFrom(upgraded.json().object(), deviceId);
     QCOMPARE(session.userId, anonymous.userId);
@@ -296,11 +298,13 @@ void DevBackendAccountTest::anonymousAccountIsUpgradedInPlace()
     QCOMPARE(upgraded.json().object().value("accountState").toString(), u"ACTIVE"_s);
 
     const auto again = http.post(m_backend.api(u"users/upgrade_anonymous"_s),
-        registration(deviceId, u"other@example.com"_s, u"upgrade-secret"_s), TestHttpClient::bearer(session.accessToken));
+        registration(deviceId, u"other@example.com"_s, u"upgrade-secret"_s),
+        TestHttpClient::bearer(session.accessToken));
     QCOMPARE(BackendFixture::errorOf(again), BackendFixture::expectedError(409, 27));
 
     const auto login = http.post(m_backend.api(u"users/login"_s),
-        BackendFixture::json({{"deviceUUID", deviceId}, {"username", "upgraded@example.com"}, {"password", "upgrade-secret"}}),
+        BackendFixture::json(
+            { { "deviceUUID", deviceId }, { "username", "upgraded@example.com" }, { "password", "upgrade-secret" } }),
         m_backend.key());
     QCOMPARE(login.status, 200);
 }
@@ -313,19 +317,22 @@ void DevBackendAccountTest::passwordChangeAndNewsletter()
     const auto auth = TestHttpClient::bearer(session.accessToken);
 
     const auto wrongOld = http.put(m_backend.api(u"users/change_password"_s),
-        BackendFixture::json({{"oldPassword", "not-it-at-all"}, {"newPassword", "new-secret"}}), auth);
+        BackendFixture::json({ { "oldPassword", "not-it-at-all" }, { "newPassword", "new-secret" } }), auth);
     QCOMPARE(BackendFixture::errorOf(wrongOld), BackendFixture::expectedError(400, 6));
     const auto tooShort = http.put(m_backend.api(u"users/change_password"_s),
-        BackendFixture::json({{"oldPassword", "old-secret"}, {"newPassword", "short"}}), auth);
+        BackendFixture::json({ { "oldPassword", "old-secret" }, { "newPassword", "short" } }), auth);
     QCOMPARE(BackendFixture::errorOf(tooShort), BackendFixture::expectedError(400, 392));
     const auto changed = http.put(m_backend.api(u"users/change_password"_s),
-        BackendFixture::json({{"oldPassword", "old-secret"}, {"newPassword", "new-secret"}}), auth);
+        BackendFixture::json({ { "oldPassword", "old-secret" }, { "newPassword", "new-secret" } }), auth);
     QCOMPARE(changed.status, 200);
 
     auto login = [&](const char* password) {
-        return http.post(m_backend.api(u"users/login"_s),
-            BackendFixture::json({{"deviceUUID", session.deviceId}, {"username", "change@example.com"}, {"password", password}}),
-            m_backend.key()).status;
+        return http
+            .post(m_backend.api(u"users/login"_s),
+                BackendFixture::json({ { "deviceUUID", session.deviceId }, { "username", "change@example.com" },
+                    { "password", password } }),
+                m_backend.key())
+            .status;
     };
     QCOMPARE(login("old-secret"), 401);
     QCOMPARE(login("new-secret"), 200);
@@ -345,7 +352,8 @@ void DevBackendAccountTest::passwordChangeAndNewsletter()
     bool verificationSent = false;
     for (const auto& mail : mails) {
         verificationSent = verificationSent
-            || (mail.toObject().value("kind") == u"verification"_s && mail.toObject().value("email") == u"change@example.com"_s);
+            || (mail.toObject().value("kind") == u"verification"_s
+                && mail.toObject().value("email") == u"change@example.com"_s);
     }
     QVERIFY(verificationSent);
 }
@@ -356,27 +364,28 @@ void DevBackendAccountTest::passwordReset()
     const auto session = m_backend.signUp(u"reset@example.com"_s);
     QVERIFY(session.isValid());
     const auto unknown = http.post(m_backend.api(u"users/reset_password"_s),
-        BackendFixture::json({{"lang", "en"}, {"username", "nobody-here@example.com"}}), m_backend.key());
+        BackendFixture::json({ { "lang", "en" }, { "username", "nobody-here@example.com" } }), m_backend.key());
     QCOMPARE(BackendFixture::errorOf(unknown), BackendFixture::expectedError(404, 39));
     const auto reset = http.post(m_backend.api(u"users/reset_password"_s),
-        BackendFixture::json({{"lang", "de"}, {"username", "reset@example.com"}}), m_backend.key());
+        BackendFixture::json({ { "lang", "de" }, { "username", "reset@example.com" } }), m_backend.key());
     QCOMPARE(reset.status, 200);
     QVERIFY(reset.body.isEmpty());
     const QJsonArray mails = http.get(m_backend.control(u"mails"_s)).json().array();
-    QVERIFY(mails.contains(QJsonValue(QJsonObject{{"kind", "reset_password"}, {"email", "reset@example.com"},
-        {"lang", "de"}, {"createdAt", mails.last().toObject().value("createdAt")}})));
+    QVERIFY(mails.contains(QJsonValue(QJsonObject { { "kind", "reset_password" }, { "email", "reset@example.com" },
+        { "lang", "de" }, { "createdAt", mails.last().toObject().value("createdAt") } })));
 }
 
 void DevBackendAccountTest::socialLoginAcceptsOnlyKnownIdentities()
 {
     auto& http = m_backend.http();
     const QString deviceId = m_backend.registerDevice();
-    const QByteArray body = BackendFixture::json({{"deviceUUID", deviceId}, {"token", "google-id-token-1"}});
+    const QByteArray body = BackendFixture::json({ { "deviceUUID", deviceId }, { "token", "google-id-token-1" } });
     QCOMPARE(BackendFixture::errorOf(http.post(m_backend.api(u"users/login/google"_s), body, m_backend.key())),
         BackendFixture::expectedError(401, 28));
 
     QCOMPARE(http.post(m_backend.control(u"social_identities"_s),
-                     BackendFixture::json({{"provider", "google"}, {"token", "google-id-token-1"}, {"email", "g@example.com"}}))
+                     BackendFixture::json(
+                         { { "provider", "google" }, { "token", "google-id-token-1" }, { "email", "g@example.com" } }))
                  .status,
         200);
     const auto first = http.post(m_backend.api(u"users/login/google"_s), body, m_backend.key());
@@ -397,10 +406,11 @@ void DevBackendAccountTest::deletedAccountEndsItsSessions()
     QVERIFY(!m_backend.createSubject(session, u"Ada"_s).isEmpty());
     QCOMPARE(http.remove(m_backend.api(u"users/user"_s), {}, TestHttpClient::bearer(session.accessToken)).status, 200);
 
-    QCOMPARE(BackendFixture::errorOf(http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(session.accessToken))),
+    QCOMPARE(
+        BackendFixture::errorOf(http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(session.accessToken))),
         BackendFixture::expectedError(401, 12));
     QCOMPARE(BackendFixture::errorOf(http.post(m_backend.api(u"refresh_token"_s),
-                 BackendFixture::json({{"refreshToken", session.refreshToken}}))),
+                 BackendFixture::json({ { "refreshToken", session.refreshToken } }))),
         BackendFixture::expectedError(401, 25));
     // The device stays registered and can start a new account.
     const auto again = http.post(m_backend.api(u"users/register/free"_s),

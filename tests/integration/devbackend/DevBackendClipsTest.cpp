@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QUrlQuery>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +51,7 @@ void DevBackendClipsTest::initTestCase()
     QVERIFY(!m_subject.isEmpty() && !m_emptySubject.isEmpty());
 
     const auto added = m_backend.http().post(m_backend.control(u"subjects/%1/clips"_s.arg(m_subject)),
-        BackendFixture::json({{"count", 45}, {"createdAt", 1714557600000}}));
+        BackendFixture::json({ { "count", 45 }, { "createdAt", qint64(1714557600000) } }));
     QCOMPARE(added.status, 200);
     const QJsonArray clips = added.json().array();
     QCOMPARE(clips.size(), 45);
@@ -101,8 +101,8 @@ void DevBackendClipsTest::pagesOfTwenty()
     const auto reply = m_backend.http().get(pageUrl(m_subject, number, u"uploadCompletedAt,desc"_s, 20), auth());
     QCOMPARE(reply.status, 200);
     QCOMPARE(BackendFixture::keyOrder(reply.body),
-        QStringList({u"first"_s, u"last"_s, u"number"_s, u"numberOfElements"_s, u"s3ContentResponseDtoList"_s,
-            u"size"_s, u"totalElements"_s, u"totalPages"_s}));
+        QStringList({ u"first"_s, u"last"_s, u"number"_s, u"numberOfElements"_s, u"s3ContentResponseDtoList"_s,
+            u"size"_s, u"totalElements"_s, u"totalPages"_s }));
     const QJsonObject body = reply.json().object();
     QCOMPARE(body.value("first").toBool(), first);
     QCOMPARE(body.value("last").toBool(), last);
@@ -129,7 +129,8 @@ void DevBackendClipsTest::pagesTogetherListEveryClipNewestFirst()
     const QJsonObject newest = reply.json().object().value("s3ContentResponseDtoList").toArray().first().toObject();
     QCOMPARE(newest.value("contentType").toString(), u"video/webm"_s);
     QCOMPARE(newest.value("subjectUuid").toString(), m_subject);
-    QCOMPARE(newest.value("objectName").toString(), m_subject + u'/' + newest.value("objectUuid").toString() + u".webm"_s);
+    QCOMPARE(
+        newest.value("objectName").toString(), m_subject + u'/' + newest.value("objectUuid").toString() + u".webm"_s);
     // The 45th clip: created 44 s after the first, its upload completed a second later.
     QCOMPARE(newest.value("createdAt").toString(), u"2024-05-01T10:00:44.000+0000"_s);
     QCOMPARE(newest.value("uploadCompletedAt").toString(), u"2024-05-01T10:00:45.000+0000"_s);
@@ -157,8 +158,8 @@ void DevBackendClipsTest::pageQueryErrors_data()
     QTest::newRow("size zero") << u"subject.uuid={s}&size=0"_s << 400 << 17;
     QTest::newRow("size too large") << u"subject.uuid={s}&size=101"_s << 400 << 17;
     QTest::newRow("sort by unknown field") << u"subject.uuid={s}&sort=name,desc"_s << 400 << 17;
-    QTest::newRow("sort with injected SQL") << u"subject.uuid={s}&sort=uploadCompletedAt;DROP TABLE clips,desc"_s
-                                            << 400 << 17;
+    QTest::newRow("sort with injected SQL")
+        << u"subject.uuid={s}&sort=uploadCompletedAt;DROP TABLE clips,desc"_s << 400 << 17;
     QTest::newRow("sort direction unknown") << u"subject.uuid={s}&sort=uploadCompletedAt,up"_s << 400 << 17;
 }
 
@@ -169,7 +170,8 @@ void DevBackendClipsTest::pageQueryErrors()
     QFETCH(int, errorCode);
     QUrl url = m_backend.api(u"subject/video/all"_s);
     url.setQuery(QString(query).replace(u"{s}"_s, m_subject));
-    QCOMPARE(BackendFixture::errorOf(m_backend.http().get(url, auth())), BackendFixture::expectedError(status, errorCode));
+    QCOMPARE(
+        BackendFixture::errorOf(m_backend.http().get(url, auth())), BackendFixture::expectedError(status, errorCode));
     QCOMPARE(page(0).value("totalElements").toInt(), 45);
 }
 
@@ -181,15 +183,18 @@ void DevBackendClipsTest::countsListOnlySubjectsWithClips()
     QCOMPARE(counts.size(), 1);
     const QJsonObject entry = counts.first().toObject();
     QCOMPARE(BackendFixture::keyOrder(QJsonDocument(entry).toJson()).size(), 3);
-    QVERIFY(reply.body.startsWith(R"([{"subjectResponseDto":{"uuid":")"));
+    const QByteArray countsStart = "[{\"subjectResponseDto\":{\"uuid\":\"";
+    QVERIFY(reply.body.startsWith(countsStart));
     QCOMPARE(entry.value("subjectResponseDto").toObject(),
-        QJsonObject({{"uuid", m_subject}, {"name", "Noah"}, {"avatarType", "DEFAULT_1"}}));
+        QJsonObject({ { "uuid", m_subject }, { "name", "Noah" }, { "avatarType", "DEFAULT_1" } }));
     QCOMPARE(entry.value("videoCount").toInt(), 45);
     QCOMPARE(entry.value("videoUuids").toArray().size(), 45);
     QCOMPARE(entry.value("videoUuids").toArray().first().toString(), m_addedOldestFirst.last());
 
     const auto stranger = m_backend.signUp(u"no-clips@example.com"_s);
-    QCOMPARE(m_backend.http().get(m_backend.api(u"subject/video/count"_s), TestHttpClient::bearer(stranger.accessToken)).body,
+    QCOMPARE(m_backend.http()
+                 .get(m_backend.api(u"subject/video/count"_s), TestHttpClient::bearer(stranger.accessToken))
+                 .body,
         QByteArray("[]"));
 }
 
@@ -200,12 +205,13 @@ void DevBackendClipsTest::singleClip()
     const auto reply = http.get(m_backend.api(u"subject/%1/video/%2"_s.arg(m_subject, clip)), auth());
     QCOMPARE(reply.status, 200);
     QCOMPARE(BackendFixture::keyOrder(reply.body),
-        QStringList({u"objectUuid"_s, u"url"_s, u"contentType"_s, u"createdAt"_s, u"objectName"_s, u"subjectUuid"_s,
-            u"uploadCompletedAt"_s}));
+        QStringList({ u"objectUuid"_s, u"url"_s, u"contentType"_s, u"createdAt"_s, u"objectName"_s, u"subjectUuid"_s,
+            u"uploadCompletedAt"_s }));
     QCOMPARE(reply.json().object().value("objectUuid").toString(), clip);
     QCOMPARE(reply.json().object().value("createdAt").toString(), u"2024-05-01T10:00:00.000+0000"_s);
 
-    QCOMPARE(BackendFixture::errorOf(http.get(m_backend.api(u"subject/%1/video/%2"_s.arg(m_emptySubject, clip)), auth())),
+    QCOMPARE(
+        BackendFixture::errorOf(http.get(m_backend.api(u"subject/%1/video/%2"_s.arg(m_emptySubject, clip)), auth())),
         BackendFixture::expectedError(404, 4));
     QCOMPARE(BackendFixture::errorOf(http.get(
                  m_backend.api(u"subject/%1/video/00000000-0000-4000-8000-000000000000"_s.arg(m_subject)), auth())),
@@ -225,13 +231,13 @@ void DevBackendClipsTest::clipUrlServesAVideo()
     QVERIFY(video.body.contains("webm"));
     QVERIFY(video.body.size() > 10000);
 
-    const auto part = http.get(url, {{"Range", "bytes=4-99"}});
+    const auto part = http.get(url, { { "Range", "bytes=4-99" } });
     QCOMPARE(part.status, 206);
     QCOMPARE(part.body, video.body.mid(4, 96));
     QCOMPARE(part.header("Content-Range"), "bytes 4-99/" + QByteArray::number(video.body.size()));
-    const auto tail = http.get(url, {{"Range", "bytes=-10"}});
+    const auto tail = http.get(url, { { "Range", "bytes=-10" } });
     QCOMPARE(tail.body, video.body.right(10));
-    QCOMPARE(http.get(url, {{"Range", "bytes=999999999-"}}).status, 416);
+    QCOMPARE(http.get(url, { { "Range", "bytes=999999999-" } }).status, 416);
 }
 
 void DevBackendClipsTest::clipUrlIsSigned_data()
@@ -270,7 +276,8 @@ void DevBackendClipsTest::clipUrlIsSigned()
 
 void DevBackendClipsTest::uploadedClipServesItsOwnFile()
 {
-    const QByteArray ownVideo = QByteArray("\x1a\x45\xdf\xa3", 4) + QByteArray("own-recording-", 14) + QByteArray(500, 'v');
+    const QByteArray ownVideo
+        = QByteArray("\x1a\x45\xdf\xa3", 4) + QByteArray("own-recording-", 14) + QByteArray(500, 'v');
     const auto added = m_backend.http().postFile(m_backend.control(u"subjects/%1/clips"_s.arg(m_emptySubject)),
         u"file"_s, u"rec.webm"_s, "video/webm", ownVideo);
     QCOMPARE(added.status, 200);
@@ -279,30 +286,33 @@ void DevBackendClipsTest::uploadedClipServesItsOwnFile()
     // Deleting the clip takes its file with it.
     QCOMPARE(m_backend.http()
                  .remove(m_backend.api(u"subject/video"_s),
-                     BackendFixture::json({{"objectUuids", QJsonArray{clip.value("objectUuid")}}}), auth())
+                     BackendFixture::json({ { "objectUuids", QJsonArray { clip.value("objectUuid") } } }), auth())
                  .status,
         200);
-    QVERIFY(!QFile::exists(m_backend.process().dataDir() + u"/clips/"_s + clip.value("objectUuid").toString() + u".webm"_s));
+    QVERIFY(!QFile::exists(
+        m_backend.process().dataDir() + u"/clips/"_s + clip.value("objectUuid").toString() + u".webm"_s));
 }
 
 void DevBackendClipsTest::deleteIsAllOrNothing()
 {
     auto& http = m_backend.http();
     const QUrl remove = m_backend.api(u"subject/video"_s);
-    const QJsonArray withUnknown{m_addedOldestFirst[0], m_addedOldestFirst[1], u"00000000-0000-4000-8000-000000000000"_s};
-    QCOMPARE(BackendFixture::errorOf(http.remove(remove, BackendFixture::json({{"objectUuids", withUnknown}}), auth())),
+    const QJsonArray withUnknown { m_addedOldestFirst[0], m_addedOldestFirst[1],
+        u"00000000-0000-4000-8000-000000000000"_s };
+    QCOMPARE(
+        BackendFixture::errorOf(http.remove(remove, BackendFixture::json({ { "objectUuids", withUnknown } }), auth())),
         BackendFixture::expectedError(404, 4));
     QCOMPARE(page(0).value("totalElements").toInt(), 45);
 
     // Another account cannot delete them either.
     const auto stranger = m_backend.signUp(u"deleter@example.com"_s);
-    QCOMPARE(BackendFixture::errorOf(http.remove(remove,
-                 BackendFixture::json({{"objectUuids", QJsonArray{m_addedOldestFirst[0]}}}),
-                 TestHttpClient::bearer(stranger.accessToken))),
+    QCOMPARE(BackendFixture::errorOf(
+                 http.remove(remove, BackendFixture::json({ { "objectUuids", QJsonArray { m_addedOldestFirst[0] } } }),
+                     TestHttpClient::bearer(stranger.accessToken))),
         BackendFixture::expectedError(404, 4));
 
-    const QJsonArray three{m_addedOldestFirst[0], m_addedOldestFirst[1], m_addedOldestFirst[2]};
-    QCOMPARE(http.remove(remove, BackendFixture::json({{"objectUuids", three}}), auth()).status, 200);
+    const QJsonArray three { m_addedOldestFirst[0], m_addedOldestFirst[1], m_addedOldestFirst[2] };
+    QCOMPARE(http.remove(remove, BackendFixture::json({ { "objectUuids", three } }), auth()).status, 200);
     QCOMPARE(page(0).value("totalElements").toInt(), 42);
     const QJsonArray counts = http.get(m_backend.api(u"subject/video/count"_s), auth()).json().array();
     QCOMPARE(counts.first().toObject().value("videoCount").toInt(), 42);

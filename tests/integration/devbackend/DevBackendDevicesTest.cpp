@@ -36,8 +36,8 @@ void DevBackendDevicesTest::initTestCase()
 
 QStringList DevBackendDevicesTest::groupDeviceIds(const BackendFixture::Session& session)
 {
-    const auto reply = m_backend.http().get(m_backend.api(u"groups/%1/devices"_s.arg(session.groupId)),
-        TestHttpClient::bearer(session.accessToken));
+    const auto reply = m_backend.http().get(
+        m_backend.api(u"groups/%1/devices"_s.arg(session.groupId)), TestHttpClient::bearer(session.accessToken));
     QStringList ids;
     for (const auto& device : reply.json().object().value("devices").toArray())
         ids.append(device.toObject().value("uuid").toString());
@@ -48,19 +48,21 @@ void DevBackendDevicesTest::renameOnlyOwnDevices()
 {
     auto& http = m_backend.http();
     const auto auth = TestHttpClient::bearer(m_session.accessToken);
-    QCOMPARE(http.put(m_backend.api(u"devices/"_s + m_session.deviceId), BackendFixture::json({{"name", "Study Mac"}}), auth)
+    QCOMPARE(http.put(m_backend.api(u"devices/"_s + m_session.deviceId),
+                     BackendFixture::json({ { "name", "Study Mac" } }), auth)
                  .status,
         200);
     const auto list = http.get(m_backend.api(u"groups/%1/devices"_s.arg(m_session.groupId)), auth);
-    QCOMPARE(BackendFixture::keyOrder(list.body), QStringList({u"devices"_s}));
-    QCOMPARE(list.json().object().value("devices").toArray().first().toObject().value("name").toString(), u"Study Mac"_s);
+    QCOMPARE(BackendFixture::keyOrder(list.body), QStringList({ u"devices"_s }));
+    QCOMPARE(
+        list.json().object().value("devices").toArray().first().toObject().value("name").toString(), u"Study Mac"_s);
 
     const auto stranger = m_backend.signUp(u"device-stranger@example.com"_s);
-    const auto foreign = http.put(m_backend.api(u"devices/"_s + stranger.deviceId),
-        BackendFixture::json({{"name", "Mine now"}}), auth);
+    const auto foreign = http.put(
+        m_backend.api(u"devices/"_s + stranger.deviceId), BackendFixture::json({ { "name", "Mine now" } }), auth);
     QCOMPARE(BackendFixture::errorOf(foreign), BackendFixture::expectedError(404, 1));
-    const auto strangersList = http.get(m_backend.api(u"groups/%1/devices"_s.arg(stranger.groupId)),
-        TestHttpClient::bearer(stranger.accessToken));
+    const auto strangersList = http.get(
+        m_backend.api(u"groups/%1/devices"_s.arg(stranger.groupId)), TestHttpClient::bearer(stranger.accessToken));
     QCOMPARE(strangersList.json().object().value("devices").toArray().first().toObject().value("name").toString(),
         u"Parent Mac"_s);
 }
@@ -87,19 +89,21 @@ void DevBackendDevicesTest::deleteTakesTheDeviceOutOfTheGroup()
     QVERIFY(account.isValid());
     const QString deviceId = device == u"own" ? account.deviceId : device;
     const QString groupId = group == u"own" ? account.groupId : group;
-    const auto reply = m_backend.http().remove(m_backend.api(u"devices/%1/%2"_s.arg(deviceId, groupId)), {},
-        m_backend.key());
+    const auto reply
+        = m_backend.http().remove(m_backend.api(u"devices/%1/%2"_s.arg(deviceId, groupId)), {}, m_backend.key());
     if (status != 200) {
         QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(status, errorCode));
-        QCOMPARE(groupDeviceIds(account), QStringList{account.deviceId});
+        QCOMPARE(groupDeviceIds(account), QStringList { account.deviceId });
         return;
     }
     QCOMPARE(reply.status, 200);
     // The device's sessions end with its membership.
-    const auto afterwards = m_backend.http().get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(account.accessToken));
+    const auto afterwards
+        = m_backend.http().get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(account.accessToken));
     QCOMPARE(BackendFixture::errorOf(afterwards), BackendFixture::expectedError(401, 12));
     const auto login = m_backend.http().post(m_backend.api(u"users/login"_s),
-        BackendFixture::json({{"deviceUUID", account.deviceId}, {"username", "removal@example.com"}, {"password", "secret-123"}}),
+        BackendFixture::json({ { "deviceUUID", account.deviceId }, { "username", "removal@example.com" },
+            { "password", "secret-123" } }),
         m_backend.key());
     QCOMPARE(login.status, 200);
 }
@@ -129,9 +133,9 @@ void DevBackendDevicesTest::settingsAreValidatedBeforeUse()
 {
     auto& http = m_backend.http();
     const QByteArray before = http.get(m_backend.api(u"settings"_s), m_backend.key()).body;
-    for (const QByteArray& invalid : {QByteArray(R"({"mqttServer":{"port":1,"user":"u"}})"),
+    for (const QByteArray& invalid : { QByteArray(R"({"mqttServer":{"port":1,"user":"u"}})"),
              QByteArray(R"({"mqttServer":{"hostname":"h","port":"1","user":"u"}})"),
-             QByteArray(R"({"stunServers":{"hostname":"h","port":1,"user":"u"}})"), QByteArray("[]")}) {
+             QByteArray(R"({"stunServers":{"hostname":"h","port":1,"user":"u"}})"), QByteArray("[]") }) {
         QCOMPARE(BackendFixture::errorOf(http.put(m_backend.control(u"settings"_s), invalid)),
             BackendFixture::expectedError(400, 17));
     }
@@ -146,15 +150,22 @@ void DevBackendDevicesTest::pushRegistrations()
     const QString subject = m_backend.createSubject(session, u"Lena"_s);
     QVERIFY(!subject.isEmpty());
 
-    QCOMPARE(http.put(m_backend.api(u"notifications/update"_s), BackendFixture::json({{"fcmToken", "push-1"}}), auth).status, 200);
-    QCOMPARE(http.put(m_backend.api(u"notifications/update"_s), BackendFixture::json({{"fcmToken", "push-2"}}), auth).status, 200);
+    QCOMPARE(
+        http.put(m_backend.api(u"notifications/update"_s), BackendFixture::json({ { "fcmToken", "push-1" } }), auth)
+            .status,
+        200);
+    QCOMPARE(
+        http.put(m_backend.api(u"notifications/update"_s), BackendFixture::json({ { "fcmToken", "push-2" } }), auth)
+            .status,
+        200);
     QCOMPARE(http.post(m_backend.api(u"notifications/subject_subscribe"_s),
-                     BackendFixture::json({{"fcmToken", "push-2"}, {"subjectUUID", subject}}), auth)
+                     BackendFixture::json({ { "fcmToken", "push-2" }, { "subjectUUID", subject } }), auth)
                  .status,
         200);
     QCOMPARE(http.post(m_backend.api(u"notifications/subscribe_group_broadcast"_s),
-                     BackendFixture::json({{"fcmToken", "push-2"},
-                         {"groupBroadcastTopics", QJsonArray{session.groupId, "production-all", "production-premium"}}}),
+                     BackendFixture::json({ { "fcmToken", "push-2" },
+                         { "groupBroadcastTopics",
+                             QJsonArray { session.groupId, "production-all", "production-premium" } } }),
                      auth)
                  .status,
         200);
@@ -165,9 +176,13 @@ void DevBackendDevicesTest::pushRegistrations()
         if (entry.toObject().value("userUUID") == session.userId)
             tokens.append(entry);
     }
-    QCOMPARE(tokens, QJsonArray({QJsonObject{{"deviceUUID", session.deviceId}, {"userUUID", session.userId}, {"fcmToken", "push-2"}}}));
-    QVERIFY(registrations.value("subjectSubscriptions").toArray().contains(QJsonObject{{"deviceUUID", session.deviceId},
-        {"subjectUUID", subject}, {"userUUID", session.userId}, {"fcmToken", "push-2"}}));
+    QCOMPARE(tokens,
+        QJsonArray({ QJsonObject {
+            { "deviceUUID", session.deviceId }, { "userUUID", session.userId }, { "fcmToken", "push-2" } } }));
+    QVERIFY(registrations.value("subjectSubscriptions")
+                .toArray()
+                .contains(QJsonObject { { "deviceUUID", session.deviceId }, { "subjectUUID", subject },
+                    { "userUUID", session.userId }, { "fcmToken", "push-2" } }));
     int topics = 0;
     for (const auto& entry : registrations.value("broadcastSubscriptions").toArray())
         topics += entry.toObject().value("userUUID") == session.userId ? 1 : 0;
@@ -175,7 +190,8 @@ void DevBackendDevicesTest::pushRegistrations()
 
     QCOMPARE(http.post(m_backend.api(u"notifications/subject_unsubscribe/"_s + subject), {}, auth).status, 200);
     QCOMPARE(http.post(m_backend.api(u"notifications/unsubscribe_group_broadcast"_s),
-                     BackendFixture::json({{"fcmToken", "push-2"}, {"groupBroadcastTopics", QJsonArray{"production-all"}}}),
+                     BackendFixture::json(
+                         { { "fcmToken", "push-2" }, { "groupBroadcastTopics", QJsonArray { "production-all" } } }),
                      auth)
                  .status,
         200);
@@ -195,14 +211,16 @@ void DevBackendDevicesTest::subscriptionsStayWithinTheAccount()
     const auto auth = TestHttpClient::bearer(stranger.accessToken);
     const QString subject = m_backend.createSubject(m_session, u"Private"_s);
     QCOMPARE(BackendFixture::errorOf(http.post(m_backend.api(u"notifications/subject_subscribe"_s),
-                 BackendFixture::json({{"fcmToken", "spy"}, {"subjectUUID", subject}}), auth)),
+                 BackendFixture::json({ { "fcmToken", "spy" }, { "subjectUUID", subject } }), auth)),
         BackendFixture::expectedError(404, 20));
     QCOMPARE(BackendFixture::errorOf(http.post(m_backend.api(u"notifications/subscribe_group_broadcast"_s),
-                 BackendFixture::json({{"fcmToken", "spy"}, {"groupBroadcastTopics", QJsonArray{"production-all", m_session.groupId}}}),
+                 BackendFixture::json({ { "fcmToken", "spy" },
+                     { "groupBroadcastTopics", QJsonArray { "production-all", m_session.groupId } } }),
                  auth)),
         BackendFixture::expectedError(404, 3));
     // The refused request kept none of its topics.
-    for (const auto& entry : http.get(m_backend.control(u"push_registrations"_s)).json().object().value("broadcastSubscriptions").toArray())
+    for (const auto& entry :
+        http.get(m_backend.control(u"push_registrations"_s)).json().object().value("broadcastSubscriptions").toArray())
         QVERIFY(entry.toObject().value("fcmToken") != u"spy"_s);
 }
 

@@ -42,8 +42,9 @@ void DevBackendFeedbackTest::storedWithLogAndImage()
     const QByteArray logBase64 = log.toUtf8().toBase64();
     const QByteArray imageBase64 = QByteArray("\x89PNG\r\n\x1a\n-picture-bytes").toBase64();
     const auto reply = m_backend.http().post(m_backend.api(u"feedback"_s),
-        BackendFixture::json({{"message", "The picture freezes"}, {"category", "feedback"}, {"email", "me@example.com"},
-            {"image", QString::fromLatin1(imageBase64)}, {"log", QString::fromLatin1(logBase64)}}),
+        BackendFixture::json(
+            { { "message", "The picture freezes" }, { "category", "feedback" }, { "email", "me@example.com" },
+                { "image", QString::fromLatin1(imageBase64) }, { "log", QString::fromLatin1(logBase64) } }),
         TestHttpClient::bearer(m_session.accessToken));
     QCOMPARE(reply.status, 200);
     QVERIFY(reply.body.isEmpty());
@@ -63,7 +64,8 @@ void DevBackendFeedbackTest::optionalKeysStayAbsent()
 {
     const qsizetype before = stored().size();
     QCOMPARE(m_backend.http()
-                 .post(m_backend.api(u"feedback"_s), BackendFixture::json({{"message", "Short"}, {"category", "feedback"}}),
+                 .post(m_backend.api(u"feedback"_s),
+                     BackendFixture::json({ { "message", "Short" }, { "category", "feedback" } }),
                      TestHttpClient::bearer(m_session.accessToken))
                  .status,
         200);
@@ -85,10 +87,10 @@ void DevBackendFeedbackTest::refused_data()
     QTest::newRow("not signed in") << QByteArray(R"({"message":"m","category":"feedback"})") << false << 401 << 41;
     QTest::newRow("no message") << QByteArray(R"({"category":"feedback"})") << true << 400 << 17;
     QTest::newRow("message not text") << QByteArray(R"({"message":42,"category":"feedback"})") << true << 400 << 17;
-    QTest::newRow("log not Base64") << QByteArray(R"({"message":"m","category":"feedback","log":"not base64!"})") << true
-                                    << 400 << 17;
-    QTest::newRow("image without padding") << QByteArray(R"({"message":"m","category":"feedback","image":"QUJDRA"})")
-                                           << true << 400 << 17;
+    QTest::newRow("log not Base64") << QByteArray(R"({"message":"m","category":"feedback","log":"not base64!"})")
+                                    << true << 400 << 17;
+    QTest::newRow("image without padding")
+        << QByteArray(R"({"message":"m","category":"feedback","image":"QUJDRA"})") << true << 400 << 17;
 }
 
 void DevBackendFeedbackTest::refused()

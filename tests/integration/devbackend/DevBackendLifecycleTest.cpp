@@ -47,15 +47,16 @@ void DevBackendLifecycleTest::commandLineIsChecked_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("complaint");
 
-    QTest::newRow("no API key") << QStringList{u"--port"_s, u"0"_s} << u"API key"_s;
-    QTest::newRow("plain HTTP off loopback") << QStringList{u"--api-key"_s, u"k"_s, u"--listen"_s, u"0.0.0.0"_s}
-                                             << u"loopback"_s;
-    QTest::newRow("certificate without key") << QStringList{u"--api-key"_s, u"k"_s, u"--tls-cert"_s, u"c.pem"_s}
-                                             << u"--tls-key"_s;
-    QTest::newRow("port out of range") << QStringList{u"--api-key"_s, u"k"_s, u"--port"_s, u"70000"_s} << u"--port"_s;
-    QTest::newRow("zero lifetime") << QStringList{u"--api-key"_s, u"k"_s, u"--access-token-ttl"_s, u"0"_s}
+    QTest::newRow("no API key") << QStringList { u"--port"_s, u"0"_s } << u"API key"_s;
+    QTest::newRow("plain HTTP off loopback")
+        << QStringList { u"--api-key"_s, u"k"_s, u"--listen"_s, u"0.0.0.0"_s } << u"loopback"_s;
+    QTest::newRow("certificate without key")
+        << QStringList { u"--api-key"_s, u"k"_s, u"--tls-cert"_s, u"c.pem"_s } << u"--tls-key"_s;
+    QTest::newRow("port out of range") << QStringList { u"--api-key"_s, u"k"_s, u"--port"_s, u"70000"_s }
+                                       << u"--port"_s;
+    QTest::newRow("zero lifetime") << QStringList { u"--api-key"_s, u"k"_s, u"--access-token-ttl"_s, u"0"_s }
                                    << u"--access-token-ttl"_s;
-    QTest::newRow("unknown option") << QStringList{u"--api-key"_s, u"k"_s, u"--colour"_s} << u"colour"_s;
+    QTest::newRow("unknown option") << QStringList { u"--api-key"_s, u"k"_s, u"--colour"_s } << u"colour"_s;
 }
 
 void DevBackendLifecycleTest::commandLineIsChecked()
@@ -73,10 +74,10 @@ void DevBackendLifecycleTest::commandLineIsChecked()
 void DevBackendLifecycleTest::helpNamesEveryOption()
 {
     QByteArray output;
-    QCOMPARE(runToEnd({u"--help"_s}, &output), 0);
-    for (const char* option : {"--port", "--listen", "--data-dir", "--tls-cert", "--tls-key", "--api-key",
+    QCOMPARE(runToEnd({ u"--help"_s }, &output), 0);
+    for (const char* option : { "--port", "--listen", "--data-dir", "--tls-cert", "--tls-key", "--api-key",
              "--server-settings", "--test-control", "--access-token-ttl", "--refresh-token-ttl", "--pairing-code-ttl",
-             "--pairing-max-failures", "--clip-url-ttl", "--anonymous-email-suffix"})
+             "--pairing-max-failures", "--clip-url-ttl", "--anonymous-email-suffix" })
         QVERIFY2(output.contains(option), option);
 }
 
@@ -101,8 +102,10 @@ void DevBackendLifecycleTest::restartKeepsEverything()
         session = first.signUp(u"restart@example.com"_s);
         QVERIFY(session.isValid());
         subject = first.createSubject(session, u"Mila"_s, u"CUSTOMIZABLE"_s);
-        QCOMPARE(first.http().postFile(first.api(u"images/"_s + subject), u"file"_s, u"m.png"_s, "image/png", picture,
-                     TestHttpClient::bearer(session.accessToken)).status,
+        QCOMPARE(first.http()
+                     .postFile(first.api(u"images/"_s + subject), u"file"_s, u"m.png"_s, "image/png", picture,
+                         TestHttpClient::bearer(session.accessToken))
+                     .status,
             200);
         const auto clips = first.http().post(first.control(u"subjects/%1/clips"_s.arg(subject)), R"({"count":3})");
         QCOMPARE(clips.status, 200);
@@ -122,7 +125,13 @@ void DevBackendLifecycleTest::restartKeepsEverything()
     const auto user = http.get(second.api(u"users/user"_s), auth);
     QCOMPARE(user.status, 200);
     QCOMPARE(user.json().object().value("appUserUUID").toString(), session.userId);
-    QCOMPARE(http.get(second.api(u"groups/%1/subjects"_s.arg(session.groupId)), auth).json().array().first().toObject().value("uuid").toString(),
+    QCOMPARE(http.get(second.api(u"groups/%1/subjects"_s.arg(session.groupId)), auth)
+                 .json()
+                 .array()
+                 .first()
+                 .toObject()
+                 .value("uuid")
+                 .toString(),
         subject);
     QCOMPARE(http.get(second.api(u"images/"_s + subject), auth).body, picture);
     QUrl page = second.api(u"subject/video/all"_s);
@@ -130,7 +139,13 @@ void DevBackendLifecycleTest::restartKeepsEverything()
     const QJsonObject pageAfter = http.get(page, auth).json().object();
     QCOMPARE(pageAfter.value("totalElements").toInt(), 3);
     QCOMPARE(pageAfter.value("s3ContentResponseDtoList").toArray().first().toObject().value("objectUuid"),
-        QJsonDocument::fromJson(clipPage).object().value("s3ContentResponseDtoList").toArray().first().toObject().value("objectUuid"));
+        QJsonDocument::fromJson(clipPage)
+            .object()
+            .value("s3ContentResponseDtoList")
+            .toArray()
+            .first()
+            .toObject()
+            .value("objectUuid"));
     // A clip link handed out before the restart still plays: same port is not promised, so only the path and
     // query are carried over.
     QUrl oldLink(clipUrl);
@@ -138,14 +153,17 @@ void DevBackendLifecycleTest::restartKeepsEverything()
     sameLinkNow.setQuery(oldLink.query());
     QCOMPARE(http.get(sameLinkNow).status, 200);
     const auto login = http.post(second.api(u"users/login"_s),
-        BackendFixture::json({{"deviceUUID", session.deviceId}, {"username", "restart@example.com"}, {"password", "secret-123"}}),
+        BackendFixture::json({ { "deviceUUID", session.deviceId }, { "username", "restart@example.com" },
+            { "password", "secret-123" } }),
         second.key());
     QCOMPARE(login.status, 200);
 }
 
 void DevBackendLifecycleTest::plainHttpOnLoopback()
 {
-    BackendFixture plain(DevBackendProcess::Options{.tls = false});
+    DevBackendProcess::Options options;
+    options.tls = false;
+    BackendFixture plain(options);
     QString error;
     QVERIFY2(plain.start(&error), qPrintable(error));
     const QUrl base = plain.process().baseUrl();
@@ -157,10 +175,12 @@ void DevBackendLifecycleTest::plainHttpOnLoopback()
 
 void DevBackendLifecycleTest::testControlIsOffWithoutTheFlag()
 {
-    BackendFixture closed(DevBackendProcess::Options{.testControl = false});
+    DevBackendProcess::Options options;
+    options.testControl = false;
+    BackendFixture closed(options);
     QString error;
     QVERIFY2(closed.start(&error), qPrintable(error));
-    for (const QString& path : {u"accounts"_s, u"feedback"_s, u"requests"_s}) {
+    for (const QString& path : { u"accounts"_s, u"feedback"_s, u"requests"_s }) {
         const auto reply = closed.http().get(closed.control(path));
         QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(404, 404));
     }
@@ -173,9 +193,12 @@ void DevBackendLifecycleTest::settingsComeFromTheirFile()
     QTemporaryDir dir;
     QFile file(dir.filePath(u"settings.json"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"mqttServers":[{"user":"u","hostname":"b1","port":1}],"mqttServer":{"user":"u","sslPort":8883,"hostname":"b1","port":1883}})");
+    file.write(
+        R"({"mqttServers":[{"user":"u","hostname":"b1","port":1}],"mqttServer":{"user":"u","sslPort":8883,"hostname":"b1","port":1883}})");
     file.close();
-    BackendFixture configured(DevBackendProcess::Options{.extraArguments = {u"--server-settings"_s, file.fileName()}});
+    DevBackendProcess::Options options;
+    options.extraArguments = { u"--server-settings"_s, file.fileName() };
+    BackendFixture configured(options);
     QString error;
     QVERIFY2(configured.start(&error), qPrintable(error));
     QCOMPARE(configured.http().get(configured.api(u"settings"_s), configured.key()).body,
@@ -187,8 +210,9 @@ void DevBackendLifecycleTest::settingsComeFromTheirFile()
     broken.write(R"({"mqttServer":{"hostname":"b1"}})");
     broken.close();
     QByteArray output;
-    QCOMPARE(runToEnd({u"--api-key"_s, u"k"_s, u"--data-dir"_s, dir.path(), u"--server-settings"_s, broken.fileName()},
-                 &output),
+    QCOMPARE(
+        runToEnd({ u"--api-key"_s, u"k"_s, u"--data-dir"_s, dir.path(), u"--server-settings"_s, broken.fileName() },
+            &output),
         2);
     QVERIFY2(output.contains("port"), output.constData());
 }
@@ -200,8 +224,11 @@ void DevBackendLifecycleTest::journalShowsRequestsWithoutSecrets()
     QVERIFY2(backend.start(&error), qPrintable(error));
     const auto session = backend.signUp(u"journal@example.com"_s, u"very-secret-words"_s);
     QVERIFY(session.isValid());
-    QCOMPARE(backend.http().get(backend.api(u"users/user"_s),
-                 TestHttpClient::bearer(session.accessToken) + TestHttpClient::Headers{{"x-request-id", "macos-Ab3dE"}}).status,
+    QCOMPARE(backend.http()
+                 .get(backend.api(u"users/user"_s),
+                     TestHttpClient::bearer(session.accessToken)
+                         + TestHttpClient::Headers { { "x-request-id", "macos-Ab3dE" } })
+                 .status,
         200);
 
     const auto journal = backend.http().get(backend.control(u"requests"_s));

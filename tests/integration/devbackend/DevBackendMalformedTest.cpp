@@ -52,10 +52,11 @@ void DevBackendMalformedTest::malformedBodies_data()
 
     const QByteArray post("POST");
     const QByteArray put("PUT");
-    QTest::newRow("not JSON") << post << u"users/login"_s << false << QByteArray("{\"deviceUUID\":") << u"not valid JSON"_s;
+    QTest::newRow("not JSON") << post << u"users/login"_s << false << QByteArray("{\"deviceUUID\":")
+                              << u"not valid JSON"_s;
     QTest::newRow("empty body") << post << u"users/login"_s << false << QByteArray() << u"not valid JSON"_s;
-    QTest::newRow("array instead of object") << post << u"users/login"_s << false << QByteArray("[]")
-                                             << u"JSON object"_s;
+    QTest::newRow("array instead of object")
+        << post << u"users/login"_s << false << QByteArray("[]") << u"JSON object"_s;
     QTest::newRow("invalid UTF-8") << post << u"users/login"_s << false
                                    << QByteArray("{\"deviceUUID\":\"\xff\xfe\",\"username\":\"a\",\"password\":\"b\"}")
                                    << u"not valid JSON"_s;
@@ -69,37 +70,39 @@ void DevBackendMalformedTest::malformedBodies_data()
                                         << u"\"password\""_s;
     QTest::newRow("registration without isMocAnonymousUser")
         << post << u"users/register/free"_s << false
-        << QByteArray(R"({"deviceUUID":"d","username":"u@x.io","password":"p","isNewsletterAllowed":false,"hasAppSpecificContent":false})")
+        << QByteArray(
+               R"({"deviceUUID":"d","username":"u@x.io","password":"p","isNewsletterAllowed":false,"hasAppSpecificContent":false})")
         << u"\"isMocAnonymousUser\""_s;
     QTest::newRow("registration with text for a boolean")
         << post << u"users/register/free"_s << false
-        << QByteArray(R"({"deviceUUID":"d","username":"u@x.io","password":"p","isNewsletterAllowed":"no","hasAppSpecificContent":false,"isMocAnonymousUser":false})")
+        << QByteArray(
+               R"({"deviceUUID":"d","username":"u@x.io","password":"p","isNewsletterAllowed":"no","hasAppSpecificContent":false,"isMocAnonymousUser":false})")
         << u"\"isNewsletterAllowed\""_s;
     QTest::newRow("device without name") << post << u"devices"_s << false << QByteArray(R"({"deviceType":"t"})")
                                          << u"\"name\""_s;
-    QTest::newRow("capabilities as object") << post << u"devices"_s << false
-                                            << QByteArray(R"({"deviceType":"t","name":"n","capabilities":{}})")
-                                            << u"\"capabilities\""_s;
-    QTest::newRow("refresh without token") << post << u"refresh_token"_s << false << QByteArray("{}")
-                                           << u"\"refreshToken\""_s;
-    QTest::newRow("subject without avatar") << post << u"groups/{group}/subjects"_s << true
-                                            << QByteArray(R"({"name":"n"})") << u"\"avatarType\""_s;
-    QTest::newRow("subject name too long") << post << u"groups/{group}/subjects"_s << true
-                                           << QByteArray(R"({"name":")" + QByteArray(300, 'n') + R"(","avatarType":"DEFAULT_1"})")
-                                           << u"too long"_s;
-    QTest::newRow("consume without code") << post << u"pairing_codes/consume"_s << false
-                                          << QByteArray(R"({"deviceUUID":"d"})") << u"\"code\""_s;
+    QTest::newRow("capabilities as object")
+        << post << u"devices"_s << false << QByteArray(R"({"deviceType":"t","name":"n","capabilities":{}})")
+        << u"\"capabilities\""_s;
+    QTest::newRow("refresh without token")
+        << post << u"refresh_token"_s << false << QByteArray("{}") << u"\"refreshToken\""_s;
+    QTest::newRow("subject without avatar")
+        << post << u"groups/{group}/subjects"_s << true << QByteArray(R"({"name":"n"})") << u"\"avatarType\""_s;
+    QTest::newRow("subject name too long")
+        << post << u"groups/{group}/subjects"_s << true
+        << QByteArray(R"({"name":")" + QByteArray(300, 'n') + R"(","avatarType":"DEFAULT_1"})") << u"too long"_s;
+    QTest::newRow("consume without code")
+        << post << u"pairing_codes/consume"_s << false << QByteArray(R"({"deviceUUID":"d"})") << u"\"code\""_s;
     QTest::newRow("topics not a list") << post << u"notifications/subscribe_group_broadcast"_s << true
                                        << QByteArray(R"({"fcmToken":"t","groupBroadcastTopics":"all"})")
                                        << u"\"groupBroadcastTopics\""_s;
-    QTest::newRow("topics with a number") << post << u"notifications/subscribe_group_broadcast"_s << true
-                                          << QByteArray(R"({"fcmToken":"t","groupBroadcastTopics":["a",1]})")
-                                          << u"\"groupBroadcastTopics\""_s;
+    QTest::newRow("topics with a number")
+        << post << u"notifications/subscribe_group_broadcast"_s << true
+        << QByteArray(R"({"fcmToken":"t","groupBroadcastTopics":["a",1]})") << u"\"groupBroadcastTopics\""_s;
     QTest::newRow("rename without name") << put << u"devices/{device}"_s << true << QByteArray("{}") << u"\"name\""_s;
-    QTest::newRow("delete clips without list") << QByteArray("DELETE") << u"subject/video"_s << true << QByteArray("{}")
-                                               << u"\"objectUuids\""_s;
-    QTest::newRow("picture not multipart") << post << u"images/{subject}"_s << true << QByteArray(R"({"file":"x"})")
-                                           << u"multipart"_s;
+    QTest::newRow("delete clips without list")
+        << QByteArray("DELETE") << u"subject/video"_s << true << QByteArray("{}") << u"\"objectUuids\""_s;
+    QTest::newRow("picture not multipart")
+        << post << u"images/{subject}"_s << true << QByteArray(R"({"file":"x"})") << u"multipart"_s;
 }
 
 void DevBackendMalformedTest::malformedBodies()
@@ -129,8 +132,8 @@ void DevBackendMalformedTest::unknownResources_data()
     QTest::newRow("unknown path") << QByteArray("GET") << u"wimsy2-controller/v1/nothing/here"_s << 404 << 404;
     QTest::newRow("outside the API") << QByteArray("GET") << u"index.html"_s << 404 << 404;
     QTest::newRow("wrong method") << QByteArray("PATCH") << u"wimsy2-controller/v1/users/user"_s << 405 << 17;
-    QTest::newRow("test control is not the API") << QByteArray("GET") << u"wimsy2-controller/v1/testcontrol/feedback"_s
-                                                 << 404 << 404;
+    QTest::newRow("test control is not the API")
+        << QByteArray("GET") << u"wimsy2-controller/v1/testcontrol/feedback"_s << 404 << 404;
 }
 
 void DevBackendMalformedTest::unknownResources()
@@ -139,8 +142,8 @@ void DevBackendMalformedTest::unknownResources()
     QFETCH(QString, path);
     QFETCH(int, status);
     QFETCH(int, errorCode);
-    const auto reply = m_backend.http().send(method, m_backend.process().baseUrl().resolved(QUrl(path)), {},
-        TestHttpClient::bearer(m_session.accessToken));
+    const auto reply = m_backend.http().send(
+        method, m_backend.process().baseUrl().resolved(QUrl(path)), {}, TestHttpClient::bearer(m_session.accessToken));
     QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(status, errorCode));
 }
 
@@ -148,8 +151,8 @@ void DevBackendMalformedTest::oversizedBodyIsRefused()
 {
     // Above the 16 MiB request limit: read and dropped, then answered, so the client sees the 413.
     const QByteArray huge = R"({"message":")" + QByteArray(17 * 1024 * 1024, 'a') + R"(","category":"feedback"})";
-    const auto reply = m_backend.http().post(m_backend.api(u"feedback"_s), huge,
-        TestHttpClient::bearer(m_session.accessToken));
+    const auto reply
+        = m_backend.http().post(m_backend.api(u"feedback"_s), huge, TestHttpClient::bearer(m_session.accessToken));
     QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(413, 42));
     QCOMPARE(m_backend.http().get(m_backend.control(u"feedback"_s)).body, QByteArray("[]"));
 }
@@ -175,26 +178,28 @@ void DevBackendMalformedTest::brokenHttp_data()
     QTest::addColumn<QByteArray>("statusLine");
     QTest::addColumn<int>("errorCode");
 
-    QTest::newRow("garbage request line") << QByteArray("HELLO\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request")
-                                          << 17;
+    QTest::newRow("garbage request line")
+        << QByteArray("HELLO\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request") << 17;
     QTest::newRow("absolute target") << QByteArray("GET http://x/ HTTP/1.1\r\nHost: x\r\n\r\n")
                                      << QByteArray("HTTP/1.1 400 Bad Request") << 17;
     QTest::newRow("unknown version") << QByteArray("GET / HTTP/2.0\r\n\r\n")
                                      << QByteArray("HTTP/1.1 505 HTTP Version Not Supported") << 17;
-    QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nHost x\r\n\r\n")
-                                          << QByteArray("HTTP/1.1 400 Bad Request") << 17;
+    QTest::newRow("header without colon")
+        << QByteArray("GET / HTTP/1.1\r\nHost x\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request") << 17;
     QTest::newRow("two different lengths")
         << QByteArray("POST /wimsy2-controller/v1/devices HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
         << QByteArray("HTTP/1.1 400 Bad Request") << 17;
     QTest::newRow("negative length") << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\n")
                                      << QByteArray("HTTP/1.1 400 Bad Request") << 17;
-    QTest::newRow("chunked body") << QByteArray("POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n")
+    QTest::newRow("chunked body") << QByteArray(
+        "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n")
                                   << QByteArray("HTTP/1.1 411 Length Required") << 17;
-    QTest::newRow("headers too large") << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'b') + "\r\n\r\n")
+    QTest::newRow("headers too large") << QByteArray(
+        "GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'b') + "\r\n\r\n")
                                        << QByteArray("HTTP/1.1 431 Request Header Fields Too Large") << 17;
-    QTest::newRow("oversized with 100-continue")
-        << QByteArray("POST /wimsy2-controller/v1/feedback HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 999999999\r\n\r\n")
-        << QByteArray("HTTP/1.1 413 Payload Too Large") << 42;
+    QTest::newRow("oversized with 100-continue") << QByteArray(
+        "POST /wimsy2-controller/v1/feedback HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 999999999\r\n\r\n")
+                                                 << QByteArray("HTTP/1.1 413 Payload Too Large") << 42;
 }
 
 void DevBackendMalformedTest::brokenHttp()
@@ -216,9 +221,10 @@ void DevBackendMalformedTest::refusedRequestsWriteNothing()
     const auto auth = TestHttpClient::bearer(m_session.accessToken);
     // A subject update that fails validation after the subject was found leaves it as it was.
     const auto refused = http.put(m_backend.api(u"subjects/"_s + m_subject),
-        BackendFixture::json({{"name", QString(300, u'x')}, {"avatarType", "DEFAULT_2"}}), auth);
+        BackendFixture::json({ { "name", QString(300, u'x') }, { "avatarType", "DEFAULT_2" } }), auth);
     QCOMPARE(refused.status, 400);
-    const QJsonArray subjects = http.get(m_backend.api(u"groups/%1/subjects"_s.arg(m_session.groupId)), auth).json().array();
+    const QJsonArray subjects
+        = http.get(m_backend.api(u"groups/%1/subjects"_s.arg(m_session.groupId)), auth).json().array();
     QCOMPARE(subjects.size(), 1);
     QCOMPARE(subjects.first().toObject().value("name").toString(), u"Solid"_s);
 
@@ -229,7 +235,8 @@ void DevBackendMalformedTest::refusedRequestsWriteNothing()
 
 void DevBackendMalformedTest::stillServingAfterwards()
 {
-    const auto reply = m_backend.http().get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(m_session.accessToken));
+    const auto reply
+        = m_backend.http().get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(m_session.accessToken));
     QCOMPARE(reply.status, 200);
     QVERIFY(m_backend.process().isRunning());
 }

@@ -21,16 +21,26 @@ private Q_SLOTS:
     void producerMustBelongToTheGroup();
     void deviceWithoutAccountStartsAnAnonymousOne();
     void bruteForceIsStopped();
+    void guessingFromManyDevicesIsStoppedToo();
 
 private:
     QString produce(const BackendFixture::Session& producer);
     TestHttpClient::Reply consume(const QString& deviceId, const QString& code);
 
-    // A low failure limit keeps the brute-force test short; the shared limit is out of the way.
-    BackendFixture m_backend{DevBackendProcess::Options{
-        .extraArguments = {u"--pairing-max-failures"_s, u"3"_s, u"--pairing-max-failures-per-minute"_s, u"1000"_s}}};
+    static DevBackendProcess::Options options();
+
+    BackendFixture m_backend { options() };
     BackendFixture::Session m_producer;
 };
+
+DevBackendProcess::Options DevBackendPairingTest::options()
+{
+    // A low failure limit keeps the brute-force test short; the limit of all devices together is out of
+    // the way.
+    DevBackendProcess::Options options;
+    options.extraArguments = { u"--pairing-max-failures"_s, u"3"_s, u"--pairing-max-failures-per-minute"_s, u"1000"_s };
+    return options;
+}
 
 void DevBackendPairingTest::initTestCase()
 {
@@ -43,7 +53,8 @@ void DevBackendPairingTest::initTestCase()
 QString DevBackendPairingTest::produce(const BackendFixture::Session& producer)
 {
     const auto reply = m_backend.http().post(m_backend.api(u"pairing_codes/generate"_s),
-        BackendFixture::json({{"deviceUUID", producer.deviceId}, {"groupUUID", producer.groupId}}), m_backend.key());
+        BackendFixture::json({ { "deviceUUID", producer.deviceId }, { "groupUUID", producer.groupId } }),
+        m_backend.key());
     if (reply.status != 200)
         return {};
     return reply.json().object().value("code").toString();
@@ -52,20 +63,22 @@ QString DevBackendPairingTest::produce(const BackendFixture::Session& producer)
 TestHttpClient::Reply DevBackendPairingTest::consume(const QString& deviceId, const QString& code)
 {
     return m_backend.http().post(m_backend.api(u"pairing_codes/consume"_s),
-        BackendFixture::json({{"deviceUUID", deviceId}, {"code", code}}), m_backend.key());
+        BackendFixture::json({ { "deviceUUID", deviceId }, { "code", code } }), m_backend.key());
 }
 
 void DevBackendPairingTest::produceAndConsumeJoinsTheAccount()
 {
     auto& http = m_backend.http();
     const auto produced = http.post(m_backend.api(u"pairing_codes/generate"_s),
-        BackendFixture::json({{"deviceUUID", m_producer.deviceId}, {"groupUUID", m_producer.groupId}}), m_backend.key());
+        BackendFixture::json({ { "deviceUUID", m_producer.deviceId }, { "groupUUID", m_producer.groupId } }),
+        m_backend.key());
     QCOMPARE(produced.status, 200);
-    QCOMPARE(BackendFixture::keyOrder(produced.body), QStringList({u"code"_s, u"user"_s}));
+    QCOMPARE(BackendFixture::keyOrder(produced.body), QStringList({ u"code"_s, u"user"_s }));
     const QString code = produced.json().object().value("code").toString();
     QVERIFY2(QRegularExpression(u"^[0-9]{5}$"_s).match(code).hasMatch(), qPrintable(code));
     // The producer gets the account with a session of its own, valid at once.
-    const auto producerUser = BackendFixture::sessionFrom(produced.json().object().value("user").toObject(), m_producer.deviceId);
+    const auto producerUser
+        = BackendFixture::sessionFrom(produced.json().object().value("user").toObject(), m_producer.deviceId);
     QCOMPARE(producerUser.userId, m_producer.userId);
     QVERIFY(producerUser.accessToken != m_producer.accessToken);
     QCOMPARE(http.get(m_backend.api(u"users/user"_s), TestHttpClient::bearer(producerUser.accessToken)).status, 200);
@@ -77,11 +90,12 @@ void DevBackendPairingTest::produceAndConsumeJoinsTheAccount()
     const auto consumer = BackendFixture::sessionFrom(consumed.json().object().value("user").toObject(), newcomer);
     QCOMPARE(consumer.userId, m_producer.userId);
     QCOMPARE(consumer.groupId, m_producer.groupId);
-    QCOMPARE(BackendFixture::keyOrder(QJsonDocument(consumed.json().object().value("user").toObject()).toJson()).size(), 9);
+    QCOMPARE(
+        BackendFixture::keyOrder(QJsonDocument(consumed.json().object().value("user").toObject()).toJson()).size(), 9);
 
     // The new device is now one of the account's devices and signed in.
     const QJsonArray devices = http.get(m_backend.api(u"groups/%1/devices"_s.arg(m_producer.groupId)),
-                                      TestHttpClient::bearer(consumer.accessToken))
+                                       TestHttpClient::bearer(consumer.accessToken))
                                    .json()
                                    .object()
                                    .value("devices")
@@ -137,7 +151,8 @@ void DevBackendPairingTest::deletedCodeIsGone()
         BackendFixture::expectedError(404, 21));
 
     QCOMPARE(http.remove(remove, {}, TestHttpClient::bearer(m_producer.accessToken)).status, 200);
-    QCOMPARE(BackendFixture::errorOf(consume(m_backend.registerDevice(), code)), BackendFixture::expectedError(404, 21));
+    QCOMPARE(
+        BackendFixture::errorOf(consume(m_backend.registerDevice(), code)), BackendFixture::expectedError(404, 21));
     QCOMPARE(BackendFixture::errorOf(http.remove(remove, {}, TestHttpClient::bearer(m_producer.accessToken))),
         BackendFixture::expectedError(404, 21));
 }
@@ -166,8 +181,8 @@ void DevBackendPairingTest::producerMustBelongToTheGroup()
         return name == u"producer" ? producerValue : name == u"stranger" ? strangerValue : name;
     };
     const auto reply = m_backend.http().post(m_backend.api(u"pairing_codes/generate"_s),
-        BackendFixture::json({{"deviceUUID", resolve(device, m_producer.deviceId, stranger.deviceId)},
-            {"groupUUID", resolve(group, m_producer.groupId, stranger.groupId)}}),
+        BackendFixture::json({ { "deviceUUID", resolve(device, m_producer.deviceId, stranger.deviceId) },
+            { "groupUUID", resolve(group, m_producer.groupId, stranger.groupId) } }),
         m_backend.key());
     QCOMPARE(BackendFixture::errorOf(reply), BackendFixture::expectedError(status, errorCode));
 }
@@ -176,7 +191,7 @@ void DevBackendPairingTest::deviceWithoutAccountStartsAnAnonymousOne()
 {
     const QString camera = m_backend.registerDevice(u"Nursery phone"_s);
     const auto produced = m_backend.http().post(m_backend.api(u"pairing_codes/generate"_s),
-        BackendFixture::json({{"deviceUUID", camera}}), m_backend.key());
+        BackendFixture::json({ { "deviceUUID", camera } }), m_backend.key());
     QCOMPARE(produced.status, 200);
     const QJsonObject user = produced.json().object().value("user").toObject();
     QVERIFY(user.value("email").toString().endsWith(u"@anonymous.wimsy-lite.invalid"_s));
@@ -206,6 +221,35 @@ void DevBackendPairingTest::bruteForceIsStopped()
 
     // Another device is not affected.
     QCOMPARE(consume(m_backend.registerDevice(u"Honest"_s), code).status, 200);
+}
+
+void DevBackendPairingTest::guessingFromManyDevicesIsStoppedToo()
+{
+    // Registering device after device must not buy fresh attempts: all devices together have a limit.
+    DevBackendProcess::Options options;
+    options.extraArguments = { u"--pairing-max-failures"_s, u"100"_s, u"--pairing-max-failures-per-minute"_s, u"4"_s };
+    BackendFixture backend(options);
+    QString error;
+    QVERIFY2(backend.start(&error), qPrintable(error));
+    const auto producer = backend.signUp(u"many@example.com"_s);
+    QVERIFY(producer.isValid());
+    const auto produced = backend.http().post(backend.api(u"pairing_codes/generate"_s),
+        BackendFixture::json({ { "deviceUUID", producer.deviceId }, { "groupUUID", producer.groupId } }),
+        backend.key());
+    const QString code = produced.json().object().value("code").toString();
+    QVERIFY(!code.isEmpty());
+    QString wrong = code;
+    wrong[4] = QChar(u'0' + (wrong[4].digitValue() + 1) % 10);
+    auto attempt = [&](const QString& guess) {
+        return backend.http()
+            .post(backend.api(u"pairing_codes/consume"_s),
+                BackendFixture::json({ { "deviceUUID", backend.registerDevice() }, { "code", guess } }), backend.key())
+            .status;
+    };
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(attempt(wrong), 404);
+    QCOMPARE(attempt(wrong), 429);
+    QCOMPARE(attempt(code), 429);
 }
 
 QTEST_GUILESS_MAIN(DevBackendPairingTest)

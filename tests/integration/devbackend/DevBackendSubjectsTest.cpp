@@ -10,7 +10,8 @@ namespace {
 // A complete 1×1 PNG picture.
 QByteArray tinyPng()
 {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
 }
 
 } // namespace
@@ -50,10 +51,12 @@ void DevBackendSubjectsTest::subjectLifecycle()
     const QUrl list = m_backend.api(u"groups/%1/subjects"_s.arg(m_owner.groupId));
     QCOMPARE(http.get(list, auth).body, QByteArray("[]"));
 
-    const auto created = http.post(list, BackendFixture::json({{"name", "Zoe"}, {"avatarType", "DEFAULT_2"}}), auth);
+    const auto created
+        = http.post(list, BackendFixture::json({ { "name", "Zoe" }, { "avatarType", "DEFAULT_2" } }), auth);
     QCOMPARE(created.status, 200);
     const QString zoe = created.json().object().value("uuid").toString();
-    QCOMPARE(created.body, R"({"uuid":")" + zoe.toUtf8() + R"(","name":"Zoe","avatarType":"DEFAULT_2"})");
+    const QByteArray expected = R"({"uuid":")" + zoe.toUtf8() + R"(","name":"Zoe","avatarType":"DEFAULT_2"})";
+    QCOMPARE(created.body, expected);
     const QString adam = m_backend.createSubject(m_owner, u"Adam"_s, u"default_3"_s);
     QVERIFY(!adam.isEmpty());
 
@@ -64,10 +67,10 @@ void DevBackendSubjectsTest::subjectLifecycle()
     QCOMPARE(subjects[1].toObject().value("avatarType").toString(), u"default_3"_s);
 
     const auto updated = http.put(m_backend.api(u"subjects/"_s + adam),
-        BackendFixture::json({{"name", "Adam Jr."}, {"avatarType", "CUSTOMIZABLE"}}), auth);
+        BackendFixture::json({ { "name", "Adam Jr." }, { "avatarType", "CUSTOMIZABLE" } }), auth);
     QCOMPARE(updated.status, 200);
     QCOMPARE(updated.json().object(),
-        QJsonObject({{"uuid", adam}, {"name", "Adam Jr."}, {"avatarType", "CUSTOMIZABLE"}}));
+        QJsonObject({ { "uuid", adam }, { "name", "Adam Jr." }, { "avatarType", "CUSTOMIZABLE" } }));
 
     QCOMPARE(http.remove(m_backend.api(u"subjects/"_s + zoe), {}, auth).status, 200);
     const QJsonArray remaining = http.get(list, auth).json().array();
@@ -90,8 +93,8 @@ void DevBackendSubjectsTest::pictureRoundTripThroughTheAvatarUrl()
     QCOMPARE(BackendFixture::errorOf(http.get(avatarUrl, auth)), BackendFixture::expectedError(404, 33));
 
     // Declared as JPEG, but the bytes say PNG: the bytes decide what it is served as.
-    const auto uploaded = http.postFile(m_backend.api(u"images/"_s + subject), u"file"_s, u"pia.jpg"_s, "image/jpeg",
-        tinyPng(), auth);
+    const auto uploaded
+        = http.postFile(m_backend.api(u"images/"_s + subject), u"file"_s, u"pia.jpg"_s, "image/jpeg", tinyPng(), auth);
     QCOMPARE(uploaded.status, 200);
     const auto downloaded = http.get(avatarUrl, auth);
     QCOMPARE(downloaded.status, 200);
@@ -101,7 +104,8 @@ void DevBackendSubjectsTest::pictureRoundTripThroughTheAvatarUrl()
 
     // A second upload replaces the picture.
     const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(100, 'j');
-    QCOMPARE(http.postFile(m_backend.api(u"images/"_s + subject), u"file"_s, u"b.jpg"_s, "image/jpeg", jpeg, auth).status,
+    QCOMPARE(
+        http.postFile(m_backend.api(u"images/"_s + subject), u"file"_s, u"b.jpg"_s, "image/jpeg", jpeg, auth).status,
         200);
     const auto replaced = http.get(m_backend.api(u"images/"_s + subject), auth);
     QCOMPARE(replaced.body, jpeg);
@@ -136,8 +140,8 @@ void DevBackendSubjectsTest::pictureErrors()
     QByteArray data = size > 0 ? tinyPng() : QByteArray();
     if (size > data.size())
         data.append(QByteArray(size - data.size(), '\0'));
-    const auto reply = m_backend.http().postFile(m_backend.api(u"images/"_s + subject), field, u"big.png"_s,
-        "image/png", data, auth);
+    const auto reply = m_backend.http().postFile(
+        m_backend.api(u"images/"_s + subject), field, u"big.png"_s, "image/png", data, auth);
     if (status == 200) {
         QCOMPARE(reply.status, 200);
         QCOMPARE(m_backend.http().get(m_backend.api(u"images/"_s + subject), auth).body.size(), size);
@@ -157,18 +161,18 @@ void DevBackendSubjectsTest::otherAccountsSubjectsAreOutOfReach_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("errorCode");
 
-    QTest::newRow("list of another group") << QByteArray("GET") << u"groups/{group}/subjects"_s << QByteArray() << 404
-                                           << 3;
+    QTest::newRow("list of another group")
+        << QByteArray("GET") << u"groups/{group}/subjects"_s << QByteArray() << 404 << 3;
     QTest::newRow("create in another group") << QByteArray("POST") << u"groups/{group}/subjects"_s
                                              << QByteArray(R"({"name":"X","avatarType":"DEFAULT_1"})") << 404 << 3;
     QTest::newRow("update") << QByteArray("PUT") << u"subjects/{subject}"_s
                             << QByteArray(R"({"name":"X","avatarType":"DEFAULT_1"})") << 404 << 20;
     QTest::newRow("delete") << QByteArray("DELETE") << u"subjects/{subject}"_s << QByteArray() << 404 << 20;
     QTest::newRow("picture") << QByteArray("GET") << u"images/{subject}"_s << QByteArray() << 404 << 20;
-    QTest::newRow("clips") << QByteArray("GET") << u"subject/video/all?subject.uuid={subject}"_s << QByteArray()
-                           << 404 << 20;
-    QTest::newRow("devices of another group") << QByteArray("GET") << u"groups/{group}/devices"_s << QByteArray()
-                                              << 404 << 3;
+    QTest::newRow("clips") << QByteArray("GET") << u"subject/video/all?subject.uuid={subject}"_s << QByteArray() << 404
+                           << 20;
+    QTest::newRow("devices of another group")
+        << QByteArray("GET") << u"groups/{group}/devices"_s << QByteArray() << 404 << 3;
 }
 
 void DevBackendSubjectsTest::otherAccountsSubjectsAreOutOfReach()
@@ -194,7 +198,8 @@ void DevBackendSubjectsTest::otherAccountsSubjectsAreOutOfReach()
                                     .array();
     bool found = false;
     for (const auto& subject : subjects)
-        found = found || (subject.toObject().value("uuid") == ownersSubject && subject.toObject().value("name") == u"Private"_s);
+        found = found
+            || (subject.toObject().value("uuid") == ownersSubject && subject.toObject().value("name") == u"Private"_s);
     QVERIFY(found);
 }
 

@@ -21,8 +21,7 @@ void AccountApi::addRoutes(Router& router)
     };
     router.add("POST", apiPrefix + u"users/login"_s, AuthKind::apiKey, bind(&AccountApi::login));
     router.add("POST", apiPrefix + u"users/register/free"_s, AuthKind::apiKey, bind(&AccountApi::registerFree));
-    router.add("POST", apiPrefix + u"users/upgrade_anonymous"_s, AuthKind::bearer,
-        bind(&AccountApi::upgradeAnonymous));
+    router.add("POST", apiPrefix + u"users/upgrade_anonymous"_s, AuthKind::bearer, bind(&AccountApi::upgradeAnonymous));
     router.add("POST", apiPrefix + u"users/login/google"_s, AuthKind::apiKey,
         [this](RequestContext& context) { return socialLogin(context, u"google"_s); });
     router.add("POST", apiPrefix + u"users/login/apple"_s, AuthKind::apiKey,
@@ -32,8 +31,8 @@ void AccountApi::addRoutes(Router& router)
     router.add("DELETE", apiPrefix + u"users/user"_s, AuthKind::bearer, bind(&AccountApi::deleteUser));
     router.add("PUT", apiPrefix + u"users/change_password"_s, AuthKind::bearer, bind(&AccountApi::changePassword));
     router.add("PUT", apiPrefix + u"users/newsletter"_s, AuthKind::bearer, bind(&AccountApi::updateNewsletter));
-    router.add("PUT", apiPrefix + u"users/email/send_verification"_s, AuthKind::bearer,
-        bind(&AccountApi::sendVerification));
+    router.add(
+        "PUT", apiPrefix + u"users/email/send_verification"_s, AuthKind::bearer, bind(&AccountApi::sendVerification));
     router.add("POST", apiPrefix + u"refresh_token"_s, AuthKind::none, bind(&AccountApi::refreshToken));
 }
 
@@ -104,8 +103,8 @@ HttpResponse AccountApi::upgradeAnonymous(RequestContext& context)
                  "signup_channel = 'EMAIL', verified_email = 0 WHERE uuid = ?")
         .bindAll(username, PasswordHasher::hash(password), newsletter, account->uuid)
         .run();
-    return HttpResponse::json(m_services.accounts.userResponse(
-        account->uuid, m_services.sessions.tokens(context.caller.sessionId)));
+    return HttpResponse::json(
+        m_services.accounts.userResponse(account->uuid, m_services.sessions.tokens(context.caller.sessionId)));
 }
 
 HttpResponse AccountApi::socialLogin(RequestContext& context, const QString& provider)
@@ -116,8 +115,7 @@ HttpResponse AccountApi::socialLogin(RequestContext& context, const QString& pro
     m_services.accounts.requireDevice(deviceUuid);
     // Only identities registered beforehand (through the test-control API) are accepted: this backend
     // cannot ask the provider whether a token is genuine, so it trusts no other.
-    auto identity = m_services.database.prepare(
-        "SELECT email FROM social_identities WHERE provider = ? AND token = ?");
+    auto identity = m_services.database.prepare("SELECT email FROM social_identities WHERE provider = ? AND token = ?");
     identity.bindAll(provider, token);
     if (!identity.step())
         throw ApiError(401, ErrorCode::badTokenProviderError);

@@ -9,7 +9,9 @@ class Router;
 // Sign-in, registration, the signed-in user and session renewal.
 class AccountApi {
 public:
-    explicit AccountApi(BackendServices& services) : m_services(services) {}
+    explicit AccountApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
 private:

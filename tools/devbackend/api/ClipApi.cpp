@@ -26,10 +26,8 @@ int queryNumber(const RequestContext& context, const QString& key, int fallback,
     bool ok = false;
     const int value = context.request.queryValue(key).toInt(&ok);
     if (!ok || value < minimum || value > maximum)
-        throw ApiError::badRequest(QStringLiteral("Query \"%1\" must be a whole number from %2 to %3.")
-                                       .arg(key)
-                                       .arg(minimum)
-                                       .arg(maximum));
+        throw ApiError::badRequest(
+            QStringLiteral("Query \"%1\" must be a whole number from %2 to %3.").arg(key).arg(minimum).arg(maximum));
     return value;
 }
 
@@ -71,8 +69,8 @@ nlohmann::ordered_json ClipApi::content(BackendServices& services, const Stateme
     const QString uuid = row.text(0);
     nlohmann::ordered_json clip;
     clip["objectUuid"] = uuid.toStdString();
-    clip["url"] = services.clipUrls.url(services.baseUrl, uuid, Clock::nowMs() + services.config.clipUrlTtlMs)
-                      .toStdString();
+    clip["url"]
+        = services.clipUrls.url(services.baseUrl, uuid, Clock::nowMs() + services.config.clipUrlTtlMs).toStdString();
     clip["contentType"] = row.text(1).toStdString();
     clip["createdAt"] = Clock::format(row.integer(2)).toStdString();
     clip["objectName"] = row.text(3).toStdString();
@@ -81,8 +79,8 @@ nlohmann::ordered_json ClipApi::content(BackendServices& services, const Stateme
     return clip;
 }
 
-nlohmann::ordered_json ClipApi::add(BackendServices& services, const QString& subjectUuid, const NewClip& clip,
-    const QString& clipUuid)
+nlohmann::ordered_json ClipApi::add(
+    BackendServices& services, const QString& subjectUuid, const NewClip& clip, const QString& clipUuid)
 {
     const QString fileName = clip.fileName.isEmpty() ? SampleVideo::relativePath() : clip.fileName;
     services.database
@@ -106,7 +104,7 @@ HttpResponse ClipApi::page(RequestContext& context)
     const int number = queryNumber(context, u"page"_s, 0, 0, 1000000);
     const int size = queryNumber(context, u"size"_s, 20, 1, maximumPageSize);
     const QString sort = context.request.query.hasQueryItem(u"sort"_s) ? context.request.queryValue(u"sort"_s)
-                                                                         : u"uploadCompletedAt,desc"_s;
+                                                                       : u"uploadCompletedAt,desc"_s;
     const std::string order = orderClause(sort);
 
     auto count = m_services.database.prepare("SELECT COUNT(*) FROM clips WHERE subject_uuid = ?");
@@ -176,9 +174,9 @@ HttpResponse ClipApi::remove(RequestContext& context)
         throw ApiError::badRequest(u"Key \"objectUuids\" is required."_s);
     QStringList owned;
     for (const QString& uuid : input.stringList("objectUuids")) {
-        auto row = m_services.database.prepare(
-            "SELECT c.file_name FROM clips c JOIN subjects s ON s.uuid = c.subject_uuid "
-            "WHERE c.uuid = ? AND s.group_uuid = ?");
+        auto row
+            = m_services.database.prepare("SELECT c.file_name FROM clips c JOIN subjects s ON s.uuid = c.subject_uuid "
+                                          "WHERE c.uuid = ? AND s.group_uuid = ?");
         row.bindAll(uuid, context.caller.groupUuid);
         // One unknown clip refuses the whole request; the clips before it stay (the transaction rolls back).
         if (!row.step())
@@ -202,8 +200,8 @@ HttpResponse ClipApi::media(RequestContext& context)
     const auto match = name.match(context.parameter(u"file"_s));
     const QString uuid = match.hasMatch() ? match.captured(1) : QString();
     if (uuid.isEmpty()
-        || !m_services.clipUrls.verify(uuid, context.request.queryValue(u"expires"_s),
-            context.request.queryValue(u"signature"_s), Clock::nowMs()))
+        || !m_services.clipUrls.verify(
+            uuid, context.request.queryValue(u"expires"_s), context.request.queryValue(u"signature"_s), Clock::nowMs()))
         throw ApiError(403, ErrorCode::unauthorizedRequest, u"The link is invalid or has expired."_s);
 
     auto row = m_services.database.prepare("SELECT content_type, file_name FROM clips WHERE uuid = ?");
@@ -243,8 +241,8 @@ HttpResponse ClipApi::media(RequestContext& context)
     }
     response.status = 206;
     response.body = data.mid(first, last - first + 1);
-    const QByteArray contentRange =
-        "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size);
+    const QByteArray contentRange
+        = "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size);
     response.addHeader("Content-Range", contentRange);
     return response;
 }

@@ -13,7 +13,9 @@ class Statement;
 // files behind the clips' signed URLs.
 class ClipApi {
 public:
-    explicit ClipApi(BackendServices& services) : m_services(services) {}
+    explicit ClipApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
     struct NewClip {
@@ -24,14 +26,14 @@ public:
         QString fileName;
     };
     // Stores a clip as a camera unit's upload would; shared with the test-control API.
-    static nlohmann::ordered_json add(BackendServices& services, const QString& subjectUuid, const NewClip& clip,
-        const QString& clipUuid);
+    static nlohmann::ordered_json add(
+        BackendServices& services, const QString& subjectUuid, const NewClip& clip, const QString& clipUuid);
 
     // "Content" with a freshly signed URL; the statement's columns are those of contentColumns.
     static nlohmann::ordered_json content(BackendServices& services, const Statement& row);
-    static constexpr const char* contentColumns =
-        "SELECT c.uuid, c.content_type, c.created_at, c.object_name, c.subject_uuid, c.upload_completed_at "
-        "FROM clips c JOIN subjects s ON s.uuid = c.subject_uuid ";
+    static constexpr const char* contentColumns
+        = "SELECT c.uuid, c.content_type, c.created_at, c.object_name, c.subject_uuid, c.upload_completed_at "
+          "FROM clips c JOIN subjects s ON s.uuid = c.subject_uuid ";
 
 private:
     HttpResponse page(RequestContext& context);

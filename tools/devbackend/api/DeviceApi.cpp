@@ -23,8 +23,8 @@ void DeviceApi::addRoutes(Router& router)
     };
     router.add("POST", apiPrefix + u"devices"_s, AuthKind::apiKey, bind(&DeviceApi::registerDevice));
     router.add("PUT", apiPrefix + u"devices/{deviceId}"_s, AuthKind::bearer, bind(&DeviceApi::renameDevice));
-    router.add("DELETE", apiPrefix + u"devices/{deviceId}/{groupId}"_s, AuthKind::apiKey,
-        bind(&DeviceApi::deleteDevice));
+    router.add(
+        "DELETE", apiPrefix + u"devices/{deviceId}/{groupId}"_s, AuthKind::apiKey, bind(&DeviceApi::deleteDevice));
     router.add("GET", apiPrefix + u"groups/{groupId}/devices"_s, AuthKind::bearer, bind(&DeviceApi::groupDevices));
     router.add("GET", apiPrefix + u"settings"_s, AuthKind::apiKey, bind(&DeviceApi::settings));
 }
@@ -91,7 +91,7 @@ HttpResponse DeviceApi::groupDevices(RequestContext& context)
     nlohmann::ordered_json devices = nlohmann::ordered_json::array();
     while (rows.step())
         devices.push_back(Records::device(rows));
-    return HttpResponse::json({{"devices", devices}});
+    return HttpResponse::json({ { "devices", devices } });
 }
 
 HttpResponse DeviceApi::settings(RequestContext&)

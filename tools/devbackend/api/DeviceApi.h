@@ -9,7 +9,9 @@ class Router;
 // Device registration, renaming, removal from a group, the group's device list and server settings.
 class DeviceApi {
 public:
-    explicit DeviceApi(BackendServices& services) : m_services(services) {}
+    explicit DeviceApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
 private:

@@ -9,7 +9,9 @@ class Router;
 // Feedback from the helpdesk, stored with its picture and log.
 class FeedbackApi {
 public:
-    explicit FeedbackApi(BackendServices& services) : m_services(services) {}
+    explicit FeedbackApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
 private:

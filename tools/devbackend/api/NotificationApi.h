@@ -10,7 +10,9 @@ class Router;
 // Stored so that tests can see what the station registered; this backend sends no pushes itself.
 class NotificationApi {
 public:
-    explicit NotificationApi(BackendServices& services) : m_services(services) {}
+    explicit NotificationApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
 private:

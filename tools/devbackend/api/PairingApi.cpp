@@ -91,7 +91,8 @@ HttpResponse PairingApi::generate(RequestContext& context)
         .bindAll(code, groupUuid, deviceUuid, now + m_services.config.pairingCodeTtlMs, now)
         .run();
     const TokenPair tokens = m_services.sessions.issue(userUuid, deviceUuid);
-    return HttpResponse::json({{"code", code.toStdString()}, {"user", m_services.accounts.userResponse(userUuid, tokens)}});
+    return HttpResponse::json(
+        { { "code", code.toStdString() }, { "user", m_services.accounts.userResponse(userUuid, tokens) } });
 }
 
 HttpResponse PairingApi::consume(RequestContext& context)
@@ -124,7 +125,8 @@ HttpResponse PairingApi::consume(RequestContext& context)
     limiter.recordSuccess(deviceUuid);
     m_services.accounts.joinGroup(deviceUuid, groupUuid);
     const TokenPair tokens = m_services.sessions.issue(owner->uuid, deviceUuid);
-    return HttpResponse::json({{"code", code.toStdString()}, {"user", m_services.accounts.userResponse(owner->uuid, tokens)}});
+    return HttpResponse::json(
+        { { "code", code.toStdString() }, { "user", m_services.accounts.userResponse(owner->uuid, tokens) } });
 }
 
 HttpResponse PairingApi::remove(RequestContext& context)

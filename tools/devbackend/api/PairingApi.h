@@ -10,7 +10,9 @@ class Router;
 // the account's group.
 class PairingApi {
 public:
-    explicit PairingApi(BackendServices& services) : m_services(services) {}
+    explicit PairingApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
 private:

@@ -51,8 +51,7 @@ void SubjectApi::addRoutes(Router& router)
         return [this, handler](RequestContext& context) { return (this->*handler)(context); };
     };
     router.add("GET", apiPrefix + u"groups/{groupId}/subjects"_s, AuthKind::bearer, bind(&SubjectApi::listSubjects));
-    router.add("POST", apiPrefix + u"groups/{groupId}/subjects"_s, AuthKind::bearer,
-        bind(&SubjectApi::createSubject));
+    router.add("POST", apiPrefix + u"groups/{groupId}/subjects"_s, AuthKind::bearer, bind(&SubjectApi::createSubject));
     router.add("PUT", apiPrefix + u"subjects/{subjectId}"_s, AuthKind::bearer, bind(&SubjectApi::updateSubject));
     router.add("DELETE", apiPrefix + u"subjects/{subjectId}"_s, AuthKind::bearer, bind(&SubjectApi::deleteSubject));
     router.add("POST", apiPrefix + u"images/{subjectId}"_s, AuthKind::bearer, bind(&SubjectApi::uploadImage));
@@ -65,8 +64,8 @@ void SubjectApi::requireOwnGroup(const RequestContext& context) const
         throw ApiError(404, ErrorCode::subjectGroupDoesNotExist);
 }
 
-nlohmann::ordered_json SubjectApi::create(BackendServices& services, const QString& groupUuid, const QString& name,
-    const QString& avatarType)
+nlohmann::ordered_json SubjectApi::create(
+    BackendServices& services, const QString& groupUuid, const QString& name, const QString& avatarType)
 {
     validateSubject(name, avatarType);
     const QString uuid = RandomSource::uuid();
@@ -93,8 +92,8 @@ HttpResponse SubjectApi::createSubject(RequestContext& context)
 {
     requireOwnGroup(context);
     const auto input = JsonInput::fromBody(context.request.body);
-    return HttpResponse::json(create(
-        m_services, context.caller.groupUuid, input.requiredString("name"), input.requiredString("avatarType")));
+    return HttpResponse::json(
+        create(m_services, context.caller.groupUuid, input.requiredString("name"), input.requiredString("avatarType")));
 }
 
 HttpResponse SubjectApi::updateSubject(RequestContext& context)

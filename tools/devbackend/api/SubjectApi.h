@@ -9,12 +9,14 @@ class Router;
 // The subjects of a group and their pictures.
 class SubjectApi {
 public:
-    explicit SubjectApi(BackendServices& services) : m_services(services) {}
+    explicit SubjectApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
     // Creates a subject in a group; shared with the test-control API.
-    static nlohmann::ordered_json create(BackendServices& services, const QString& groupUuid, const QString& name,
-        const QString& avatarType);
+    static nlohmann::ordered_json create(
+        BackendServices& services, const QString& groupUuid, const QString& name, const QString& avatarType);
 
 private:
     HttpResponse listSubjects(RequestContext& context);

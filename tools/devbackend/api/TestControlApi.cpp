@@ -50,8 +50,8 @@ void TestControlApi::addRoutes(Router& router)
     router.add("POST", p + u"subjects/{subjectId}/clips"_s, AuthKind::testControl, bind(&TestControlApi::addClips));
     router.add("POST", p + u"users/{userId}/expire_access_tokens"_s, AuthKind::testControl,
         bind(&TestControlApi::expireAccessTokens));
-    router.add("POST", p + u"pairing_codes/{code}/expire"_s, AuthKind::testControl,
-        bind(&TestControlApi::expirePairingCode));
+    router.add(
+        "POST", p + u"pairing_codes/{code}/expire"_s, AuthKind::testControl, bind(&TestControlApi::expirePairingCode));
     router.add("POST", p + u"social_identities"_s, AuthKind::testControl, bind(&TestControlApi::addSocialIdentity));
     router.add("GET", p + u"feedback"_s, AuthKind::testControl, bind(&TestControlApi::feedback));
     router.add("GET", p + u"mails"_s, AuthKind::testControl, bind(&TestControlApi::mails));
@@ -139,12 +139,13 @@ HttpResponse TestControlApi::addClips(RequestContext& context)
         video = file->data;
         if (file->contentType.startsWith("video/"))
             contentType = QString::fromLatin1(file->contentType);
-        for (const char* key : {"createdAt", "uploadCompletedAt"}) {
+        for (const char* key : { "createdAt", "uploadCompletedAt" }) {
             if (const auto* part = form->part(QLatin1String(key))) {
                 bool ok = false;
                 const qint64 value = part->data.toLongLong(&ok);
                 if (!ok)
-                    throw ApiError::badRequest(QStringLiteral("Field \"%1\" must be milliseconds.").arg(QLatin1String(key)));
+                    throw ApiError::badRequest(
+                        QStringLiteral("Field \"%1\" must be milliseconds.").arg(QLatin1String(key)));
                 if (QByteArrayView(key) == "createdAt")
                     createdAt = value;
                 else
@@ -186,7 +187,7 @@ HttpResponse TestControlApi::expireAccessTokens(RequestContext& context)
     const QString userUuid = context.parameter(u"userId"_s);
     if (!m_services.accounts.find(userUuid))
         throw ApiError(404, ErrorCode::notFound, u"No such user."_s);
-    return HttpResponse::json({{"expired", m_services.sessions.expireAccessTokens(userUuid)}});
+    return HttpResponse::json({ { "expired", m_services.sessions.expireAccessTokens(userUuid) } });
 }
 
 HttpResponse TestControlApi::expirePairingCode(RequestContext& context)
@@ -226,8 +227,8 @@ HttpResponse TestControlApi::feedback(RequestContext&)
         entry["userUUID"] = rows.text(1).toStdString();
         entry["message"] = rows.text(2).toStdString();
         entry["category"] = rows.text(3).toStdString();
-        for (int column : {4, 5, 6}) {
-            static const char* keys[] = {"email", "image", "log"};
+        for (int column : { 4, 5, 6 }) {
+            static const char* keys[] = { "email", "image", "log" };
             if (!rows.isNull(column))
                 entry[keys[column - 4]] = rows.text(column).toStdString();
         }
@@ -242,7 +243,8 @@ HttpResponse TestControlApi::mails(RequestContext&)
     auto rows = m_services.database.prepare("SELECT kind, email, lang, created_at FROM mails ORDER BY id");
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     while (rows.step()) {
-        nlohmann::ordered_json entry{{"kind", rows.text(0).toStdString()}, {"email", rows.text(1).toStdString()}};
+        nlohmann::ordered_json entry { { "kind", rows.text(0).toStdString() },
+            { "email", rows.text(1).toStdString() } };
         if (!rows.isNull(2))
             entry["lang"] = rows.text(2).toStdString();
         entry["createdAt"] = rows.integer(3);
@@ -257,27 +259,27 @@ HttpResponse TestControlApi::pushRegistrations(RequestContext&)
     auto tokenRows = m_services.database.prepare(
         "SELECT device_uuid, user_uuid, fcm_token FROM push_tokens ORDER BY updated_at, device_uuid");
     while (tokenRows.step()) {
-        tokens.push_back({{"deviceUUID", tokenRows.text(0).toStdString()},
-            {"userUUID", tokenRows.text(1).toStdString()}, {"fcmToken", tokenRows.text(2).toStdString()}});
+        tokens.push_back({ { "deviceUUID", tokenRows.text(0).toStdString() },
+            { "userUUID", tokenRows.text(1).toStdString() }, { "fcmToken", tokenRows.text(2).toStdString() } });
     }
     nlohmann::ordered_json subjects = nlohmann::ordered_json::array();
     auto subjectRows = m_services.database.prepare(
         "SELECT device_uuid, subject_uuid, user_uuid, fcm_token FROM subject_subscriptions "
         "ORDER BY device_uuid, subject_uuid");
     while (subjectRows.step()) {
-        subjects.push_back({{"deviceUUID", subjectRows.text(0).toStdString()},
-            {"subjectUUID", subjectRows.text(1).toStdString()}, {"userUUID", subjectRows.text(2).toStdString()},
-            {"fcmToken", subjectRows.text(3).toStdString()}});
+        subjects.push_back(
+            { { "deviceUUID", subjectRows.text(0).toStdString() }, { "subjectUUID", subjectRows.text(1).toStdString() },
+                { "userUUID", subjectRows.text(2).toStdString() }, { "fcmToken", subjectRows.text(3).toStdString() } });
     }
     nlohmann::ordered_json topics = nlohmann::ordered_json::array();
     auto topicRows = m_services.database.prepare(
         "SELECT fcm_token, topic, user_uuid FROM broadcast_subscriptions ORDER BY fcm_token, topic");
     while (topicRows.step()) {
-        topics.push_back({{"fcmToken", topicRows.text(0).toStdString()}, {"topic", topicRows.text(1).toStdString()},
-            {"userUUID", topicRows.text(2).toStdString()}});
+        topics.push_back({ { "fcmToken", topicRows.text(0).toStdString() },
+            { "topic", topicRows.text(1).toStdString() }, { "userUUID", topicRows.text(2).toStdString() } });
     }
     return HttpResponse::json(
-        {{"pushTokens", tokens}, {"subjectSubscriptions", subjects}, {"broadcastSubscriptions", topics}});
+        { { "pushTokens", tokens }, { "subjectSubscriptions", subjects }, { "broadcastSubscriptions", topics } });
 }
 
 HttpResponse TestControlApi::requests(RequestContext&)

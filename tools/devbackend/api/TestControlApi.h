@@ -11,7 +11,9 @@ class Router;
 // would upload them, sessions expired on demand, and what the station sent read back.
 class TestControlApi {
 public:
-    explicit TestControlApi(BackendServices& services) : m_services(services) {}
+    explicit TestControlApi(BackendServices& services)
+        : m_services(services)
+    { }
     void addRoutes(Router& router);
 
 private:

@@ -16,18 +16,19 @@ constexpr int maximumPasswordLength = 128;
 
 Accounts::Account readAccount(Statement& row)
 {
-    return Accounts::Account{row.text(0), row.text(1), row.text(2), row.optionalText(3), row.text(4),
-        row.optionalText(5)};
+    return Accounts::Account { row.text(0), row.text(1), row.text(2), row.optionalText(3), row.text(4),
+        row.optionalText(5) };
 }
 
-constexpr const char* accountColumns =
-    "SELECT uuid, group_uuid, email, password_hash, account_state, signup_channel FROM users ";
+constexpr const char* accountColumns
+    = "SELECT uuid, group_uuid, email, password_hash, account_state, signup_channel FROM users ";
 
 } // namespace
 
-Accounts::Accounts(Database& database, const BackendConfig& config) : m_database(database), m_config(config)
-{
-}
+Accounts::Accounts(Database& database, const BackendConfig& config)
+    : m_database(database)
+    , m_config(config)
+{ }
 
 QString Accounts::placeholderEmail() const
 {

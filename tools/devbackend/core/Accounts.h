@@ -16,8 +16,8 @@ struct BackendConfig;
 class Accounts {
 public:
     struct NewAccount {
-        std::optional<QString> email;     // absent: a placeholder address is made up
-        std::optional<QString> password;  // absent: the account cannot sign in with a password
+        std::optional<QString> email; // absent: a placeholder address is made up
+        std::optional<QString> password; // absent: the account cannot sign in with a password
         QString accountState = QStringLiteral("ACTIVE");
         QString signupChannel = QStringLiteral("EMAIL");
         bool newsletterAllowed = false;

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList knownPlatforms = {u"android"_s, u"ios"_s, u"watchos"_s, u"tvos"_s, u"macos"_s,
-    u"windows"_s, u"web"_s, u"linux"_s};
+const QStringList knownPlatforms
+    = { u"android"_s, u"ios"_s, u"watchos"_s, u"tvos"_s, u"macos"_s, u"windows"_s, u"web"_s, u"linux"_s };
 
 bool readSeconds(const QCommandLineParser& parser, const QString& name, qint64* targetMs, QString* error)
 {
@@ -49,39 +49,35 @@ std::optional<BackendConfig> BackendOptions::parse(const QStringList& arguments,
         "Development backend of Wimsy Lite: answers the station's REST calls from its own SQLite store.\n"
         "Prints \"listening <base URL>\" once it accepts requests; the API lives under "
         "\"wimsy2-controller/v1/\" below that URL."));
-    const QCommandLineOption help({u"h"_s, u"help"_s}, u"Show this help."_s);
+    const QCommandLineOption help({ u"h"_s, u"help"_s }, u"Show this help."_s);
     parser.addOption(help);
     parser.addOptions({
-        {u"port"_s, u"Port to listen on; 0 (default) picks a free one."_s, u"PORT"_s, u"0"_s},
-        {u"listen"_s, u"Address to listen on (default 127.0.0.1). Plain HTTP only on loopback."_s,
-            u"ADDRESS"_s},
-        {u"data-dir"_s, u"Directory for the database, pictures and clips (default: the user's data dir)."_s,
-            u"DIR"_s},
-        {u"tls-cert"_s, u"PEM certificate (chain) for HTTPS."_s, u"FILE"_s},
-        {u"tls-key"_s, u"PEM private key of the certificate."_s, u"FILE"_s},
-        {u"api-key"_s,
+        { u"port"_s, u"Port to listen on; 0 (default) picks a free one."_s, u"PORT"_s, u"0"_s },
+        { u"listen"_s, u"Address to listen on (default 127.0.0.1). Plain HTTP only on loopback."_s, u"ADDRESS"_s },
+        { u"data-dir"_s, u"Directory for the database, pictures and clips (default: the user's data dir)."_s,
+            u"DIR"_s },
+        { u"tls-cert"_s, u"PEM certificate (chain) for HTTPS."_s, u"FILE"_s },
+        { u"tls-key"_s, u"PEM private key of the certificate."_s, u"FILE"_s },
+        { u"api-key"_s,
             u"Accepted \"X-API-Key\"; repeatable. PLATFORM= names the platform of devices registering "
             "with it (default macos). Also read from WIMSY_DEVBACKEND_API_KEY."_s,
-            u"[PLATFORM=]KEY"_s},
-        {u"server-settings"_s,
-            u"JSON file answered by GET settings (mqttServer, mqttServers, stunServers, turnServers)."_s,
-            u"FILE"_s},
-        {u"test-control"_s, u"Enable the test-control API under \"testcontrol/\" (loopback only)."_s},
-        {u"access-token-ttl"_s, u"Access token lifetime in seconds (default 900)."_s, u"SECONDS"_s},
-        {u"refresh-token-ttl"_s, u"Refresh token lifetime in seconds (default 30 days)."_s, u"SECONDS"_s},
-        {u"pairing-code-ttl"_s, u"Pairing code lifetime in seconds (default 600)."_s, u"SECONDS"_s},
-        {u"pairing-max-failures"_s,
-            u"Failed pairing-code attempts a device may make per window before 429 (default 5)."_s, u"N"_s},
-        {u"pairing-failure-window"_s, u"Window of the failed-attempt count in seconds (default 900)."_s,
-            u"SECONDS"_s},
-        {u"pairing-max-failures-per-minute"_s,
-            u"Failed pairing-code attempts of all devices together per minute before 429 (default 30)."_s,
-            u"N"_s},
-        {u"clip-url-ttl"_s, u"Lifetime of the signed clip download URLs in seconds (default 3600)."_s,
-            u"SECONDS"_s},
-        {u"anonymous-email-suffix"_s,
+            u"[PLATFORM=]KEY"_s },
+        { u"server-settings"_s,
+            u"JSON file answered by GET settings (mqttServer, mqttServers, stunServers, turnServers)."_s, u"FILE"_s },
+        { u"test-control"_s, u"Enable the test-control API under \"testcontrol/\" (loopback only)."_s },
+        { u"access-token-ttl"_s, u"Access token lifetime in seconds (default 900)."_s, u"SECONDS"_s },
+        { u"refresh-token-ttl"_s, u"Refresh token lifetime in seconds (default 30 days)."_s, u"SECONDS"_s },
+        { u"pairing-code-ttl"_s, u"Pairing code lifetime in seconds (default 600)."_s, u"SECONDS"_s },
+        { u"pairing-max-failures"_s,
+            u"Failed pairing-code attempts a device may make per window before 429 (default 5)."_s, u"N"_s },
+        { u"pairing-failure-window"_s, u"Window of the failed-attempt count in seconds (default 900)."_s,
+            u"SECONDS"_s },
+        { u"pairing-max-failures-per-minute"_s,
+            u"Failed pairing-code attempts of all devices together per minute before 429 (default 30)."_s, u"N"_s },
+        { u"clip-url-ttl"_s, u"Lifetime of the signed clip download URLs in seconds (default 3600)."_s, u"SECONDS"_s },
+        { u"anonymous-email-suffix"_s,
             u"Suffix of the placeholder e-mail of accounts without one (default @anonymous.wimsy-lite.invalid)."_s,
-            u"SUFFIX"_s},
+            u"SUFFIX"_s },
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -129,7 +125,7 @@ std::optional<BackendConfig> BackendOptions::parse(const QStringList& arguments,
     if (!fromEnvironment.isEmpty())
         keys.append(fromEnvironment);
     for (const QString& entry : keys) {
-        BackendConfig::ApiKey key{u"macos"_s, entry};
+        BackendConfig::ApiKey key { u"macos"_s, entry };
         const qsizetype equals = entry.indexOf(u'=');
         if (equals > 0 && knownPlatforms.contains(entry.left(equals).toLower())) {
             key.platform = entry.left(equals).toLower();

@@ -35,7 +35,8 @@ QString ClipUrlSigner::url(const QUrl& baseUrl, const QString& clipUuid, qint64 
     return url.toString();
 }
 
-bool ClipUrlSigner::verify(const QString& clipUuid, const QString& expires, const QString& signature, qint64 nowMs) const
+bool ClipUrlSigner::verify(
+    const QString& clipUuid, const QString& expires, const QString& signature, qint64 nowMs) const
 {
     bool ok = false;
     const qint64 expiresAtMs = expires.toLongLong(&ok);

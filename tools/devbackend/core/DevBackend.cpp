@@ -9,22 +9,22 @@
 using namespace Qt::StringLiterals;
 
 DevBackend::DevBackend(const BackendConfig& config, Database& database, ServerSettings& serverSettings)
-    : m_config(config),
-      m_database(database),
-      m_sessions(database, config),
-      m_accounts(database, config),
-      m_clipUrls(database),
-      m_pairingLimiter(config),
-      m_services{config, database, m_sessions, m_accounts, serverSettings, m_clipUrls, m_journal, m_pairingLimiter,
-          QUrl()},
-      m_accountApi(m_services),
-      m_deviceApi(m_services),
-      m_subjectApi(m_services),
-      m_clipApi(m_services),
-      m_pairingApi(m_services),
-      m_notificationApi(m_services),
-      m_feedbackApi(m_services),
-      m_testControlApi(m_services)
+    : m_config(config)
+    , m_database(database)
+    , m_sessions(database, config)
+    , m_accounts(database, config)
+    , m_clipUrls(database)
+    , m_pairingLimiter(config)
+    , m_services { config, database, m_sessions, m_accounts, serverSettings, m_clipUrls, m_journal, m_pairingLimiter,
+        QUrl() }
+    , m_accountApi(m_services)
+    , m_deviceApi(m_services)
+    , m_subjectApi(m_services)
+    , m_clipApi(m_services)
+    , m_pairingApi(m_services)
+    , m_notificationApi(m_services)
+    , m_feedbackApi(m_services)
+    , m_testControlApi(m_services)
 {
     m_accountApi.addRoutes(m_router);
     m_deviceApi.addRoutes(m_router);
@@ -84,7 +84,7 @@ HttpResponse DevBackend::handle(const HttpRequest& request)
             ? error(405, ErrorCode::badRequestError, u"Method not allowed for this resource."_s, request)
             : error(404, ErrorCode::notFound, errorCodeMessage(ErrorCode::notFound), request);
     } else {
-        RequestContext context{request, match.parameters, {}, {}};
+        RequestContext context { request, match.parameters, {}, {} };
         try {
             Transaction transaction(m_database);
             authenticate(match.route->auth, context);
@@ -97,8 +97,8 @@ HttpResponse DevBackend::handle(const HttpRequest& request)
         } catch (const std::exception& failure) {
             QTextStream(stderr) << "error: " << request.method << " /" << request.path() << ": " << failure.what()
                                 << Qt::endl;
-            response = error(500, ErrorCode::internalServerError, errorCodeMessage(ErrorCode::internalServerError),
-                request);
+            response
+                = error(500, ErrorCode::internalServerError, errorCodeMessage(ErrorCode::internalServerError), request);
         }
     }
     // The journal is for what the station sends; the test-control calls of the test itself stay out.

@@ -6,7 +6,8 @@ namespace {
 
 ApiError wrongKey(const char* key, const char* expected)
 {
-    return ApiError::badRequest(QStringLiteral("Key \"%1\" must be %2.").arg(QLatin1String(key), QLatin1String(expected)));
+    return ApiError::badRequest(
+        QStringLiteral("Key \"%1\" must be %2.").arg(QLatin1String(key), QLatin1String(expected)));
 }
 
 } // namespace

@@ -25,7 +25,9 @@ public:
     const nlohmann::json& raw() const { return m_value; }
 
 private:
-    explicit JsonInput(nlohmann::json value) : m_value(std::move(value)) {}
+    explicit JsonInput(nlohmann::json value)
+        : m_value(std::move(value))
+    { }
     const nlohmann::json* find(const char* key) const;
 
     nlohmann::json m_value;

@@ -6,9 +6,9 @@ namespace {
 constexpr qint64 minuteMs = 60 * 1000;
 }
 
-PairingAttemptLimiter::PairingAttemptLimiter(const BackendConfig& config) : m_config(config)
-{
-}
+PairingAttemptLimiter::PairingAttemptLimiter(const BackendConfig& config)
+    : m_config(config)
+{ }
 
 void PairingAttemptLimiter::prune(qint64 nowMs)
 {

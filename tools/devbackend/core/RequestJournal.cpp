@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::set<std::string> secretKeys = {"password", "oldPassword", "newPassword", "refreshToken", "accessToken",
-    "token"};
+const std::set<std::string> secretKeys
+    = { "password", "oldPassword", "newPassword", "refreshToken", "accessToken", "token" };
 
 void maskSecrets(nlohmann::ordered_json& value)
 {
@@ -35,15 +35,15 @@ nlohmann::ordered_json bodySummary(const HttpRequest& request)
     if (auto form = MultipartForm::parse(contentType, request.body)) {
         nlohmann::ordered_json parts = nlohmann::ordered_json::array();
         for (const auto& part : form->parts()) {
-            parts.push_back({{"name", part.name.toStdString()}, {"fileName", part.fileName.toStdString()},
-                {"contentType", part.contentType.toStdString()}, {"size", part.data.size()}});
+            parts.push_back({ { "name", part.name.toStdString() }, { "fileName", part.fileName.toStdString() },
+                { "contentType", part.contentType.toStdString() }, { "size", part.data.size() } });
         }
-        return {{"multipart", parts}};
+        return { { "multipart", parts } };
     }
-    nlohmann::ordered_json parsed =
-        nlohmann::ordered_json::parse(request.body.cbegin(), request.body.cend(), nullptr, false);
+    nlohmann::ordered_json parsed
+        = nlohmann::ordered_json::parse(request.body.cbegin(), request.body.cend(), nullptr, false);
     if (parsed.is_discarded())
-        return {{"size", request.body.size()}};
+        return { { "size", request.body.size() } };
     maskSecrets(parsed);
     return parsed;
 }
@@ -59,7 +59,7 @@ void RequestJournal::record(const HttpRequest& request, int status)
     }
     nlohmann::ordered_json query = nlohmann::ordered_json::object();
     for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded))
-        query[key.toStdString()] = value.toStdString();
+        query[key.toStdString()] = key == u"signature" ? std::string(mask) : value.toStdString();
 
     nlohmann::ordered_json entry;
     entry["method"] = request.method.toStdString();

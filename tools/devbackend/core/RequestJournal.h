@@ -7,8 +7,8 @@
 #include <deque>
 
 // The requests the backend received, newest last, for tests that check what the station sent. Kept
-// in memory only. Credentials never enter it: the "Authorization" and "X-API-Key" values and
-// password and token fields of JSON bodies are masked; multipart bodies are summarised.
+// in memory only. Credentials never enter it: the "Authorization" and "X-API-Key" values, clip link
+// signatures and password and token fields of JSON bodies are masked; multipart bodies are summarised.
 class RequestJournal {
 public:
     void record(const HttpRequest& request, int status);

@@ -2,7 +2,7 @@
 
 void Router::add(const QByteArray& method, const QString& pattern, AuthKind auth, Handler handler)
 {
-    m_routes.append(Route{method, pattern.split(u'/', Qt::SkipEmptyParts), auth, std::move(handler)});
+    m_routes.append(Route { method, pattern.split(u'/', Qt::SkipEmptyParts), auth, std::move(handler) });
 }
 
 bool Router::fits(const Route& route, const QStringList& segments, QHash<QString, QString>* parameters)

@@ -52,7 +52,8 @@ nlohmann::ordered_json normalizeServer(const nlohmann::json& server, const std::
 
 ServerSettings::ServerSettings()
 {
-    m_value = {{"mqttServer", {{"hostname", "localhost"}, {"port", 1883}, {"sslPort", 8883}, {"user", "wimsy"}}}};
+    m_value = { { "mqttServer",
+        { { "hostname", "localhost" }, { "port", 1883 }, { "sslPort", 8883 }, { "user", "wimsy" } } } };
 }
 
 nlohmann::ordered_json ServerSettings::normalize(const nlohmann::json& settings)
@@ -62,7 +63,7 @@ nlohmann::ordered_json ServerSettings::normalize(const nlohmann::json& settings)
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     if (settings.contains("mqttServer") && !settings["mqttServer"].is_null())
         out["mqttServer"] = normalizeServer(settings["mqttServer"], "mqttServer");
-    for (const char* list : {"mqttServers", "stunServers", "turnServers"}) {
+    for (const char* list : { "mqttServers", "stunServers", "turnServers" }) {
         if (!settings.contains(list) || settings[list].is_null())
             continue;
         if (!settings[list].is_array())

@@ -6,13 +6,14 @@
 #include "core/RandomSource.h"
 #include "storage/Database.h"
 
-Sessions::Sessions(Database& database, const BackendConfig& config) : m_database(database), m_config(config)
-{
-}
+Sessions::Sessions(Database& database, const BackendConfig& config)
+    : m_database(database)
+    , m_config(config)
+{ }
 
 TokenPair Sessions::issue(const QString& userUuid, const std::optional<QString>& deviceUuid)
 {
-    const TokenPair pair{RandomSource::token(), RandomSource::token()};
+    const TokenPair pair { RandomSource::token(), RandomSource::token() };
     const qint64 now = Clock::nowMs();
     m_database
         .prepare("INSERT INTO sessions (user_uuid, device_uuid, access_token, access_expires_at, refresh_token, "
@@ -34,12 +35,12 @@ TokenPair Sessions::renew(const QString& refreshToken)
     if (find.integer(1) <= now)
         throw ApiError(401, ErrorCode::refreshTokenExpired);
 
-    const TokenPair pair{RandomSource::token(), RandomSource::token()};
+    const TokenPair pair { RandomSource::token(), RandomSource::token() };
     m_database
         .prepare("UPDATE sessions SET access_token = ?, access_expires_at = ?, refresh_token = ?, "
                  "refresh_expires_at = ? WHERE id = ?")
-        .bindAll(pair.accessToken, now + m_config.accessTokenTtlMs, pair.refreshToken,
-            now + m_config.refreshTokenTtlMs, sessionId)
+        .bindAll(pair.accessToken, now + m_config.accessTokenTtlMs, pair.refreshToken, now + m_config.refreshTokenTtlMs,
+            sessionId)
         .run();
     return pair;
 }
@@ -48,9 +49,8 @@ Caller Sessions::authenticate(const QString& accessToken)
 {
     if (accessToken.isEmpty())
         throw ApiError(401, ErrorCode::unauthorizedRequest);
-    auto find = m_database.prepare(
-        "SELECT s.id, s.user_uuid, u.group_uuid, s.device_uuid, s.access_expires_at "
-        "FROM sessions s JOIN users u ON u.uuid = s.user_uuid WHERE s.access_token = ?");
+    auto find = m_database.prepare("SELECT s.id, s.user_uuid, u.group_uuid, s.device_uuid, s.access_expires_at "
+                                   "FROM sessions s JOIN users u ON u.uuid = s.user_uuid WHERE s.access_token = ?");
     find.bindAll(accessToken);
     if (!find.step())
         throw ApiError(401, ErrorCode::tokenDoesNotExist);
@@ -70,7 +70,7 @@ TokenPair Sessions::tokens(qint64 sessionId)
     find.bindAll(sessionId);
     if (!find.step())
         throw ApiError(401, ErrorCode::tokenDoesNotExist);
-    return TokenPair{find.text(0), find.text(1)};
+    return TokenPair { find.text(0), find.text(1) };
 }
 
 int Sessions::expireAccessTokens(const QString& userUuid)

@@ -11,8 +11,7 @@ struct TokenPair {
 
     nlohmann::ordered_json toJson() const
     {
-        return {{"accessToken", accessToken.toStdString()},
-            {"refreshToken", refreshToken.toStdString()},
-            {"tokenType", "Bearer"}};
+        return { { "accessToken", accessToken.toStdString() }, { "refreshToken", refreshToken.toStdString() },
+            { "tokenType", "Bearer" } };
     }
 };

@@ -29,7 +29,10 @@ bool containsToken(const QByteArray& headerValue, QByteArrayView token)
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, const HttpLimits& limits, QObject* parent)
-    : QObject(parent), m_socket(socket), m_handler(handler), m_limits(limits)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_handler(handler)
+    , m_limits(limits)
 {
     m_socket->setParent(this);
     m_idleTimer.setSingleShot(true);
@@ -131,7 +134,7 @@ bool HttpConnection::parseHead(const QByteArray& head)
             rejectAndClose(400, QStringLiteral("Malformed header line"));
             return false;
         }
-        m_request.headers.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
+        m_request.headers.append({ line.left(colon).toLower(), line.mid(colon + 1).trimmed() });
     }
 
     const QByteArray connection = m_request.header("connection");

@@ -16,7 +16,7 @@ struct HttpResponse {
     static HttpResponse json(const nlohmann::ordered_json& value, int status = 200);
     static HttpResponse empty(int status = 200);
 
-    void addHeader(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); }
+    void addHeader(const QByteArray& name, const QByteArray& value) { headers.append({ name, value }); }
 
     // The bytes on the wire. A HEAD answer carries the headers of the full answer but no body.
     QByteArray serialize(bool keepAlive, bool headOnly) const;

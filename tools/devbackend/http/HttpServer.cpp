@@ -7,14 +7,15 @@
 #include <QTcpSocket>
 
 HttpServer::HttpServer(HttpHandler& handler, const HttpLimits& limits, QObject* parent)
-    : QObject(parent), m_handler(handler), m_limits(limits)
-{
-}
+    : QObject(parent)
+    , m_handler(handler)
+    , m_limits(limits)
+{ }
 
 HttpServer::~HttpServer() = default;
 
-bool HttpServer::listen(const QHostAddress& address, quint16 port, const std::optional<QSslConfiguration>& tls,
-    QString* error)
+bool HttpServer::listen(
+    const QHostAddress& address, quint16 port, const std::optional<QSslConfiguration>& tls, QString* error)
 {
     if (tls) {
         auto sslServer = std::make_unique<QSslServer>();

@@ -20,8 +20,7 @@ public:
     ~HttpServer() override;
 
     // TLS when a configuration is given. Returns false with the reason in error.
-    bool listen(const QHostAddress& address, quint16 port, const std::optional<QSslConfiguration>& tls,
-        QString* error);
+    bool listen(const QHostAddress& address, quint16 port, const std::optional<QSslConfiguration>& tls, QString* error);
     quint16 port() const;
 
 private:

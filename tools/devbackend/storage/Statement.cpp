@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-Statement::Statement(sqlite3* db, const char* sql) : m_db(db)
+Statement::Statement(sqlite3* db, const char* sql)
+    : m_db(db)
 {
     if (sqlite3_prepare_v2(m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
         fail("prepare");
@@ -68,8 +69,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 QString Statement::text(int column) const

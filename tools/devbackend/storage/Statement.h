@@ -27,8 +27,7 @@ public:
     Statement& bindNull(int index);
 
     // Binds the values to positions 1, 2, ... in order.
-    template <typename... Values>
-    Statement& bindAll(const Values&... values)
+    template <typename... Values> Statement& bindAll(const Values&... values)
     {
         int index = 0;
         (bind(++index, values), ...);

@@ -2,7 +2,8 @@
 
 #include "storage/Database.h"
 
-Transaction::Transaction(Database& database) : m_database(database)
+Transaction::Transaction(Database& database)
+    : m_database(database)
 {
     m_database.execute("BEGIN IMMEDIATE");
 }
