@@ -6,6 +6,10 @@ import Wimsy
 Item {
     id: root
 
+    // Arabic and Hebrew read right to left: every screen below mirrors with the chosen language.
+    LayoutMirroring.enabled: AppLocalizations.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
     Rectangle {
         anchors.fill: parent
         color: "#FFFFFF"
