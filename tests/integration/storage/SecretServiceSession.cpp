@@ -82,7 +82,9 @@ QString SecretServiceSession::start()
         { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
     if (!m_keyring.waitForStarted(10000))
         return QStringLiteral("gnome-keyring-daemon does not start: ") + m_keyring.errorString();
+    // Nothing spins an event loop here: the password goes out now, and stdin closes once it has.
     m_keyring.write("test-password");
+    m_keyring.waitForBytesWritten(10000);
     m_keyring.closeWriteChannel();
 
     // Not a timing check: the keyring needs a moment to claim its name, and the bound only keeps a

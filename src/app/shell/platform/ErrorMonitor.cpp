@@ -4,6 +4,7 @@
 
 void ErrorMonitor::run(const std::function<void()>& appRunner)
 {
-    Logger::debug(LogType::flow, QStringLiteral("Error monitor not available in this build; running the user interface directly"));
     appRunner();
+    // Said after the user interface has started: the first record of a start is "AppStarted".
+    Logger::debug(LogType::flow, QStringLiteral("Error monitor not available in this build; the user interface runs without it"));
 }
