@@ -31,12 +31,13 @@ AppLogReposiotryImpl::AppLogReposiotryImpl(
 
 QCoro::Task<Result<QString>> AppLogReposiotryImpl::generateAppLogs()
 {
-    co_return co_await executeSafeAsync<QString>([this]() -> QCoro::Task<QString> {
+    auto generate = [this]() -> QCoro::Task<QString> {
         QString text = buildSection();
         text += co_await storageSection();
         text += co_await databaseSection();
         co_return text;
-    });
+    };
+    co_return co_await executeSafeAsync<QString>(std::move(generate));
 }
 
 QString AppLogReposiotryImpl::buildSection() const

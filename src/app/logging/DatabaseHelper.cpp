@@ -310,7 +310,8 @@ QCoro::Task<QList<QVariantMap>> DatabaseHelper::rawQuery(QString sql, QVariantLi
     };
     auto self = shared_from_this();
     // The thread pool would hand a failure back without its text; carry the text across instead.
-    Answer answer = co_await QtConcurrent::run([self, sql = std::move(sql), arguments = std::move(arguments)] {
+    // Named before the co_await: GCC 12 would free the captures of a lambda temporary twice.
+    auto work = [self, sql = std::move(sql), arguments = std::move(arguments)] {
         Answer result;
         try {
             self->waitForQueuedWrites();
@@ -319,7 +320,8 @@ QCoro::Task<QList<QVariantMap>> DatabaseHelper::rawQuery(QString sql, QVariantLi
             result.error = error.what();
         }
         return result;
-    });
+    };
+    Answer answer = co_await QtConcurrent::run(std::move(work));
     if (!answer.error.empty())
         throw std::runtime_error(answer.error);
     co_return std::move(answer.rows);

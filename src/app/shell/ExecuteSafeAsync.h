@@ -32,6 +32,8 @@ using FailureCallback = std::function<void(const ExceptionPtr&)>;
 // Runs an asynchronous block and never throws: a completed block is a success, anything thrown
 // becomes a failure (after onFailure, when given, has seen it). The block is a callable returning
 // QCoro::Task<T>; it is kept alive in this coroutine's frame until it has finished.
+// Give the block a name and move it in: GCC 12 frees the captures of a lambda temporary twice when
+// the expression holding it suspends (tests/lint/coroutines checks for it).
 template <typename T, typename Block>
 QCoro::Task<Result<T>> executeSafeAsync(Block block, FailureCallback onFailure = {})
 {

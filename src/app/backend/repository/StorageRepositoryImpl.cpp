@@ -10,27 +10,28 @@ StorageRepositoryImpl::StorageRepositoryImpl(std::shared_ptr<PreferenceStore> pr
 
 QCoro::Task<Result<std::optional<UserResponse>>> StorageRepositoryImpl::getUser()
 {
-    co_return co_await executeSafeAsync<std::optional<UserResponse>>(
-        [this]() -> QCoro::Task<std::optional<UserResponse>> {
-            const std::optional<QString> text = co_await m_preferences->getString(PreferenceKeys::user);
-            if (!text)
-                co_return std::nullopt;
-            co_return UserResponse::fromJson(*text);
-        });
+    auto read = [this]() -> QCoro::Task<std::optional<UserResponse>> {
+        const std::optional<QString> text = co_await m_preferences->getString(PreferenceKeys::user);
+        if (!text)
+            co_return std::nullopt;
+        co_return UserResponse::fromJson(*text);
+    };
+    co_return co_await executeSafeAsync<std::optional<UserResponse>>(std::move(read));
 }
 
 QCoro::Task<Result<void>> StorageRepositoryImpl::putUser(UserResponse user)
 {
-    co_return co_await executeSafeAsync<void>([this, user = std::move(user)]() -> QCoro::Task<void> {
+    auto write = [this, user = std::move(user)]() -> QCoro::Task<void> {
         co_await m_preferences->setString(PreferenceKeys::accessToken, user.token.accessToken);
         co_await m_preferences->setString(PreferenceKeys::refreshToken, user.token.refreshToken);
         co_await m_preferences->setString(PreferenceKeys::user, QString::fromUtf8(user.toJson()));
-    });
+    };
+    co_return co_await executeSafeAsync<void>(std::move(write));
 }
 
 QCoro::Task<Result<void>> StorageRepositoryImpl::clearCache()
 {
-    co_return co_await executeSafeAsync<void>([this]() -> QCoro::Task<void> {
+    auto clear = [this]() -> QCoro::Task<void> {
         // The push token belongs to the installation, not to the session.
         const std::optional<QString> fcmToken = co_await m_preferences->getString(PreferenceKeys::fcmToken);
         co_await m_preferences->clear();
@@ -38,5 +39,6 @@ QCoro::Task<Result<void>> StorageRepositoryImpl::clearCache()
             co_await m_preferences->setString(PreferenceKeys::fcmToken, *fcmToken);
         // A signed-out installation goes to the sign-in choice, not through onboarding again.
         co_await m_preferences->setBool(PreferenceKeys::hasFinishedOnboarding, true);
-    });
+    };
+    co_return co_await executeSafeAsync<void>(std::move(clear));
 }

@@ -11,7 +11,8 @@ LogoutUseCase::LogoutUseCase(std::shared_ptr<CleanDataUseCase> cleanData, Hooks 
 QCoro::Task<Result<void>> LogoutUseCase::execute()
 {
     // The failure is dropped: the home screen cleans the data again after every sign-out.
-    co_await executeSafeAsync<void>([this]() -> QCoro::Task<void> { co_await leave(); });
+    auto leaveBlock = [this]() -> QCoro::Task<void> { co_await leave(); };
+    co_await executeSafeAsync<void>(std::move(leaveBlock));
     if (m_hooks.markSignedOut)
         m_hooks.markSignedOut();
     co_return Result<void>::success();
@@ -36,7 +37,8 @@ QCoro::Task<void> LogoutUseCase::leave()
         if (m_hooks.disconnectFromGroup)
             co_await m_hooks.disconnectFromGroup();
         if (m_hooks.signOutGoogle) {
-            co_await executeSafeAsync<void>([this]() -> QCoro::Task<void> { co_await m_hooks.signOutGoogle(); });
+            auto signOut = [this]() -> QCoro::Task<void> { co_await m_hooks.signOutGoogle(); };
+            co_await executeSafeAsync<void>(std::move(signOut));
         }
         if (m_hooks.getUser)
             (co_await m_hooks.getUser()).rethrowIfFailure();
