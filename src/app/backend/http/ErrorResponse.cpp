@@ -1,41 +1,69 @@
 #include "backend/http/ErrorResponse.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "backend/model/JsonFields.h"
+#include "backend/model/JsonRecords.h"
 
-namespace {
+#include <stdexcept>
 
-std::optional<QString> optionalText(const QJsonObject& object, const QString& key)
+using namespace JsonFields;
+using namespace JsonRecords;
+
+std::optional<ErrorResponse> ErrorResponse::fromMap(const Json& map)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
+    constexpr const char* name = "ErrorResponse";
+    try {
+        requireObject(map, name);
+        ErrorResponse response;
+        response.errorCode = requiredInt(map, name, "errorCode");
+        response.status = requiredInt(map, name, "status");
+        response.exception = optionalText(map, name, "exception");
+        response.message = optionalText(map, name, "message");
+        response.path = optionalText(map, name, "path");
+        return response;
+    } catch (const std::exception&) {
         return std::nullopt;
-    return value.toString();
+    }
 }
-
-bool isWholeNumber(const QJsonValue& value)
-{
-    return value.isDouble() && value.toDouble() == double(qint64(value.toDouble()));
-}
-
-} // namespace
 
 std::optional<ErrorResponse> ErrorResponse::fromJson(const QByteArray& body)
 {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    Json map;
+    try {
+        map = Json::parse(body.toStdString());
+    } catch (const Json::exception&) {
         return std::nullopt;
-    const QJsonObject object = document.object();
-    const QJsonValue code = object.value(QStringLiteral("errorCode"));
-    const QJsonValue status = object.value(QStringLiteral("status"));
-    if (!isWholeNumber(code) || !isWholeNumber(status))
-        return std::nullopt;
-    ErrorResponse response;
-    response.errorCode = code.toInt();
-    response.status = status.toInt();
-    response.exception = optionalText(object, QStringLiteral("exception"));
-    response.message = optionalText(object, QStringLiteral("message"));
-    response.path = optionalText(object, QStringLiteral("path"));
-    return response;
+    }
+    return fromMap(map);
+}
+
+Json ErrorResponse::toMap() const
+{
+    Json map = Json::object();
+    map["errorCode"] = errorCode;
+    map["status"] = status;
+    if (exception)
+        map["exception"] = JsonFields::toJson(*exception);
+    if (message)
+        map["message"] = JsonFields::toJson(*message);
+    if (path)
+        map["path"] = JsonFields::toJson(*path);
+    return map;
+}
+
+QByteArray ErrorResponse::toJson() const
+{
+    return QByteArray::fromStdString(toMap().dump());
+}
+
+QString ErrorResponse::toString() const
+{
+    return QStringLiteral("ErrorResponse(")
+        + fieldsToString({
+            { "errorCode", QString::number(errorCode) },
+            { "status", QString::number(status) },
+            { "exception", optionalToString(exception) },
+            { "message", optionalToString(message) },
+            { "path", optionalToString(path) },
+        })
+        + QLatin1Char(')');
 }

@@ -1,6 +1,7 @@
 #include "backend/model/user/UserResponse.h"
 
 #include "backend/model/JsonFields.h"
+#include "shell/BuildVariant.h"
 
 using namespace JsonFields;
 
@@ -53,4 +54,10 @@ QString UserResponse::toString() const
 {
     return QStringLiteral("UserResponse(appUserUUID: %1, email: %2, groupUUID: %3, accountState: %4, %5)")
         .arg(appUserUUID, email, groupUUID, accountState, token.toString());
+}
+
+bool UserResponse::hasEmail() const
+{
+    const BuildVariant& variant = BuildVariant::current();
+    return !email.contains(variant.anonymousEmailSuffix) && !email.contains(variant.trialEmailSuffix);
 }

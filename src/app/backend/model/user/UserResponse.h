@@ -28,6 +28,10 @@ struct UserResponse {
     nlohmann::ordered_json toMap() const;
     QByteArray toJson() const;
 
+    // False for the placeholder address the backend gives accounts without a real e-mail
+    // (the suffixes are deployment settings of the build variant).
+    bool hasEmail() const;
+
     // A readable form for logs and test failures, without the tokens.
     QString toString() const;
 

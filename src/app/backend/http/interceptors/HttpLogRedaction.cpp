@@ -1,0 +1,89 @@
+#include "backend/http/interceptors/HttpLogRedaction.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <set>
+#include <string>
+
+namespace {
+
+// The calls whose bodies or answers hold passwords, tokens or API keys.
+const QSet<QString> notInDetail {
+    QStringLiteral("POST wimsy2-controller/v1/feedback"),
+    QStringLiteral("PUT wimsy2-controller/v1/users/change_password"),
+    QStringLiteral("POST wimsy2-controller/v1/users/register/free"),
+    QStringLiteral("POST wimsy2-controller/v1/users/login"),
+    QStringLiteral("POST wimsy2-controller/v1/users/login/apple"),
+    QStringLiteral("POST wimsy2-controller/v1/users/login/google"),
+    QStringLiteral("POST wimsy2-controller/v1/pairing_codes/generate"),
+    QStringLiteral("POST wimsy2-controller/v1/refresh_token"),
+    QStringLiteral("GET wimsy2-controller/v1/settings"),
+    // The upgrade sends a password and answers tokens; the user record carries the tokens.
+    QStringLiteral("POST wimsy2-controller/v1/users/upgrade_anonymous"),
+    QStringLiteral("GET wimsy2-controller/v1/users/user"),
+    // The consumed code answers the account with its tokens.
+    QStringLiteral("POST wimsy2-controller/v1/pairing_codes/consume"),
+    // Device records carry their platform's API key.
+    QStringLiteral("POST wimsy2-controller/v1/devices"),
+    QStringLiteral("PUT wimsy2-controller/v1/devices/{deviceId}"),
+    QStringLiteral("DELETE wimsy2-controller/v1/devices/{deviceId}/{groupId}"),
+    QStringLiteral("GET wimsy2-controller/v1/groups/{groupId}/devices"),
+    // Push tokens.
+    QStringLiteral("PUT wimsy2-controller/v1/notifications/update"),
+    QStringLiteral("POST wimsy2-controller/v1/notifications/subject_subscribe"),
+};
+
+const std::set<std::string> credentialKeys { "password", "oldPassword", "newPassword", "accessToken", "refreshToken",
+    "token", "apiKey", "fcmToken", "credential" };
+
+} // namespace
+
+namespace HttpLogRedaction {
+
+bool mayLogInDetail(const QString& method, const QString& basePath)
+{
+    if (basePath.isEmpty())
+        return true;
+    return !notInDetail.contains(method.toUpper() + QLatin1Char(' ') + basePath);
+}
+
+QString headerLine(const QByteArray& name, const QByteArray& value)
+{
+    const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0
+        || name.compare("X-API-Key", Qt::CaseInsensitive) == 0;
+    return QString::fromLatin1(name) + QLatin1Char(' ') + (secret ? mask : QString::fromUtf8(value));
+}
+
+nlohmann::ordered_json maskJson(const nlohmann::ordered_json& value)
+{
+    if (value.is_object()) {
+        nlohmann::ordered_json masked = nlohmann::ordered_json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (credentialKeys.count(it.key()) && !it.value().is_null())
+                masked[it.key()] = mask.toStdString();
+            else
+                masked[it.key()] = maskJson(it.value());
+        }
+        return masked;
+    }
+    if (value.is_array()) {
+        nlohmann::ordered_json masked = nlohmann::ordered_json::array();
+        for (const auto& item : value)
+            masked.push_back(maskJson(item));
+        return masked;
+    }
+    return value;
+}
+
+QString bodyText(const QByteArray& body)
+{
+    try {
+        const auto parsed = nlohmann::ordered_json::parse(body.toStdString());
+        return QString::fromStdString(maskJson(parsed).dump());
+    } catch (const nlohmann::ordered_json::exception&) {
+        return QString::fromUtf8(body);
+    }
+}
+
+} // namespace HttpLogRedaction
