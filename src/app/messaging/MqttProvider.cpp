@@ -1,0 +1,13 @@
+#include "messaging/MqttProvider.h"
+
+#include "messaging/MqttProviderImpl.h"
+#include "shell/ServiceRegistry.h"
+
+std::shared_ptr<MqttProvider> MqttProvider::mqttProvider()
+{
+    auto& registry = ServiceRegistry::instance();
+    if (auto existing = registry.getIfRegistered<MqttProvider>())
+        return existing;
+    registry.registerSingletonSafe<MqttProvider>(MqttProviderImpl::make());
+    return registry.getShared<MqttProvider>();
+}

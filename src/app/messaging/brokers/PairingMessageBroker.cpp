@@ -1,0 +1,21 @@
+#include "messaging/brokers/PairingMessageBroker.h"
+
+#include "messaging/PairingMessage.h"
+
+PairingMessageBroker::PairingMessageBroker(QString prefix) : m_prefix(std::move(prefix)) {}
+
+QStringList PairingMessageBroker::allSubtopics() const
+{
+    return {m_prefix + QStringLiteral("/pairing")};
+}
+
+QString PairingMessageBroker::sendTopic(const Message&) const
+{
+    return m_prefix + QStringLiteral("/pairing");
+}
+
+std::shared_ptr<const BaseMessage> PairingMessageBroker::parseMessage(
+    const Message& message, const std::optional<nlohmann::ordered_json>& data) const
+{
+    return PairingMessage::received(message, data);
+}

@@ -1,0 +1,24 @@
+#include "messaging/brokers/RtcMessageBroker.h"
+
+#include "messaging/RtcMessage.h"
+
+RtcMessageBroker::RtcMessageBroker(QString prefix, QString deviceId)
+    : m_prefix(std::move(prefix)), m_deviceId(std::move(deviceId))
+{
+}
+
+QStringList RtcMessageBroker::allSubtopics() const
+{
+    return {m_prefix + QStringLiteral("/rtc/") + m_deviceId};
+}
+
+QString RtcMessageBroker::sendTopic(const Message&) const
+{
+    return m_prefix + QStringLiteral("/rtc");
+}
+
+std::shared_ptr<const BaseMessage> RtcMessageBroker::parseMessage(const Message& message,
+                                                                  const std::optional<nlohmann::ordered_json>& data) const
+{
+    return RtcMessage::received(message, data);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "logging/Logger.h"
+#include "logging/LoggerService.h"
+#include "shell/ServiceRegistry.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// Installs a logger whose only sink remembers every record, so a test can look for the system's
+// log lines. Registered before anything logs; the registry is reset by the test afterwards.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        std::vector<std::unique_ptr<LoggerService>> sinks;
+        sinks.push_back(std::make_unique<Sink>(m_records));
+        ServiceRegistry::instance().registerSingletonSafe(
+            std::make_shared<Logger>(LoggerConfiguration{LogLevel::verbose, Excludes{}}, std::move(sinks)));
+    }
+
+    QStringList messages(LogLevel level) const
+    {
+        QStringList found;
+        for (const auto& record : *m_records) {
+            if (record.getLevel() == level)
+                found.append(record.message);
+        }
+        return found;
+    }
+    int count(LogLevel level, const QString& prefix) const
+    {
+        int n = 0;
+        for (const auto& record : *m_records) {
+            if (record.getLevel() == level && record.message.startsWith(prefix))
+                ++n;
+        }
+        return n;
+    }
+    // Whether any record's message contains the text.
+    bool contains(const QString& text) const
+    {
+        for (const auto& record : *m_records) {
+            if (record.message.contains(text))
+                return true;
+        }
+        return false;
+    }
+    void clear() { m_records->clear(); }
+
+private:
+    class Sink : public LoggerService {
+    public:
+        explicit Sink(std::shared_ptr<QList<LogEntity>> records) : m_records(std::move(records)) {}
+        void log(const LogEntity& entity) override { m_records->append(entity); }
+
+    private:
+        std::shared_ptr<QList<LogEntity>> m_records;
+    };
+
+    std::shared_ptr<QList<LogEntity>> m_records = std::make_shared<QList<LogEntity>>();
+};
