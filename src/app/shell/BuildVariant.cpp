@@ -15,6 +15,18 @@ QString backendUrl(const char* fallback)
     return url;
 }
 
+// A deployment setting: the environment overrides the value the build was configured with.
+QString setting(const char* name, const char* configured)
+{
+    return qEnvironmentVariable(name, QString::fromUtf8(configured));
+}
+
+void applyDeploymentSettings(BuildVariant& variant)
+{
+    variant.anonymousEmailSuffix = setting("WIMSY_ANONYMOUS_EMAIL_SUFFIX", WIMSY_DEFAULT_ANONYMOUS_EMAIL_SUFFIX);
+    variant.trialEmailSuffix = setting("WIMSY_TRIAL_EMAIL_SUFFIX", WIMSY_DEFAULT_TRIAL_EMAIL_SUFFIX);
+}
+
 } // namespace
 
 BuildVariant BuildVariant::production()
@@ -22,8 +34,10 @@ BuildVariant BuildVariant::production()
     BuildVariant variant;
     variant.variant = QStringLiteral("PROD");
     variant.baseUrl = backendUrl(WIMSY_DEFAULT_BASE_URL);
-    variant.loggerConfiguration = LoggerConfiguration{LogLevel::verbose, Excludes{}};
+    variant.loggerConfiguration = LoggerConfiguration { LogLevel::verbose, Excludes {} };
     variant.consoleLogging = false;
+    variant.pushTopicPrefix = QStringLiteral("production-");
+    applyDeploymentSettings(variant);
     return variant;
 }
 
@@ -32,8 +46,10 @@ BuildVariant BuildVariant::development()
     BuildVariant variant;
     variant.variant = QStringLiteral("DEV");
     variant.baseUrl = backendUrl("https://127.0.0.1:8443/");
-    variant.loggerConfiguration = LoggerConfiguration{LogLevel::verbose, Excludes{}};
+    variant.loggerConfiguration = LoggerConfiguration { LogLevel::verbose, Excludes {} };
     variant.consoleLogging = true;
+    variant.pushTopicPrefix = QStringLiteral("development-");
+    applyDeploymentSettings(variant);
     return variant;
 }
 

@@ -12,6 +12,11 @@ struct BuildVariant {
     LoggerConfiguration loggerConfiguration;
     // Development builds also print log lines on the console.
     bool consoleLogging = false;
+    // The two shared push topics of the account are this prefix + "all" and + "premium".
+    QString pushTopicPrefix;
+    // The backend gives accounts without a real e-mail a placeholder address ending with one of these.
+    QString anonymousEmailSuffix;
+    QString trialEmailSuffix;
 
     static BuildVariant production();
     static BuildVariant development();

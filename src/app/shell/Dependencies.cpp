@@ -1,12 +1,25 @@
 #include "shell/Dependencies.h"
 
+#include "backend/http/HttpClient.h"
+#include "backend/http/HttpClientSetup.h"
+#include "backend/images/NetworkImageCache.h"
+#include "backend/repository/DeviceRepositoryImpl.h"
+#include "backend/repository/MqttSettingsRepositoryImpl.h"
+#include "backend/repository/NotificationsRepositoryImpl.h"
+#include "backend/repository/ServerSettingsRepositoryImpl.h"
 #include "backend/repository/StorageRepositoryImpl.h"
+#include "backend/repository/SubjectNotificationsRepositoryImpl.h"
+#include "backend/repository/SubjectsRepositoryImpl.h"
+#include "backend/repository/UserRepositoryImpl.h"
 #include "backend/storage/PreferenceStore.h"
 #include "backend/usecase/CleanDataUseCase.h"
 #include "backend/usecase/LogoutUseCase.h"
+#include "backend/usecase/RegisterUserUseCase.h"
+#include "backend/usecase/SaveSubjectUseCase.h"
 #include "l10n/LocalizationScope.h"
 #include "logging/AppLogReposiotryImpl.h"
 #include "logging/DatabaseHelper.h"
+#include "notifications/LocalPushMessaging.h"
 #include "shell/ErrorHandler.h"
 #include "shell/PlatformHelper.h"
 #include "shell/ServiceRegistry.h"
@@ -23,13 +36,43 @@ void initDependencies()
     const auto database = std::make_shared<DatabaseHelper>();
     registry.registerSingletonSafe(database);
     registry.registerSingletonSafe<LogStore>(database);
+    // Every backend call goes through the one HTTP client; it renews the session with the stored tokens.
+    const auto client = getHttpClient(getUserAgent(), preferences);
+    registry.registerSingletonSafe(client);
 
     const auto storage = std::make_shared<StorageRepositoryImpl>(preferences);
     registry.registerSingletonSafe<StorageRepository>(storage);
     registry.registerSingletonSafe<AppLogRepository>(std::make_shared<AppLogReposiotryImpl>(database, preferences));
-    const auto cleanData = std::make_shared<CleanDataUseCase>(storage);
+
+    const auto push = std::make_shared<LocalPushMessaging>();
+    registry.registerSingletonSafe<PushMessaging>(push);
+    const auto images = std::make_shared<NetworkImageCache>();
+    registry.registerSingletonSafe(images);
+    const auto users = std::make_shared<UserRepositoryImpl>(client, storage, preferences, push);
+    registry.registerSingletonSafe<UserRepository>(users);
+    const auto devices = std::make_shared<DeviceRepositoryImpl>(client, preferences);
+    registry.registerSingletonSafe<DeviceRepository>(devices);
+    const auto subjects = std::make_shared<SubjectsRepositoryImpl>(client, preferences, storage);
+    registry.registerSingletonSafe<SubjectsRepository>(subjects);
+    const auto serverSettings = std::make_shared<ServerSettingsRepositoryImpl>(client, preferences);
+    registry.registerSingletonSafe<ServerSettingsRepository>(serverSettings);
+    registry.registerSingletonSafe<MqttSettingsRepository>(
+        std::make_shared<MqttSettingsRepositoryImpl>(devices, serverSettings));
+    registry.registerSingletonSafe<NotificationsRepository>(
+        std::make_shared<NotificationsRepositoryImpl>(client, preferences));
+    registry.registerSingletonSafe<SubjectNotificationsRepository>(
+        std::make_shared<SubjectNotificationsRepositoryImpl>(client, preferences));
+    registry.registerSingletonSafe(std::make_shared<RegisterUserUseCase>(devices, users, storage));
+    registry.registerSingletonSafe(std::make_shared<SaveSubjectUseCase>(users, subjects, images));
+
+    CleanDataUseCase::Hooks cleanHooks;
+    cleanHooks.forgetDevices = [devices] { devices->forgetDevices(); };
+    cleanHooks.forgetSubjects = [subjects] { subjects->forgetSubjects(); };
+    cleanHooks.forgetUser = [users] { users->forgetUser(); };
+    const auto cleanData = std::make_shared<CleanDataUseCase>(storage, std::move(cleanHooks));
     registry.registerSingletonSafe(cleanData);
-    registry.registerSingletonSafe(std::make_shared<LogoutUseCase>(cleanData));
+    registry.registerSingletonSafe(
+        std::make_shared<LogoutUseCase>(cleanData, LogoutUseCase::stationHooks(users, devices)));
 
     // The screens' catalogue, in the first of the user's languages that the station speaks.
     registry.registerSingletonSafe(std::make_shared<LocalizationScope>(QLocale::system().uiLanguages()));
@@ -37,5 +80,6 @@ void initDependencies()
     // The error dialog's decisions; screens reach it through QML.
     ErrorHandler::Hooks errorHooks;
     errorHooks.cleanData = [cleanData]() -> QCoro::Task<void> { co_await cleanData->execute(); };
+    errorHooks.forgetDeviceId = [devices] { devices->cleanDeviceId(); };
     registry.registerSingletonSafe(std::make_shared<ErrorHandler>(std::move(errorHooks)));
 }

@@ -1,12 +1,40 @@
 #include "backend/usecase/LogoutUseCase.h"
 
+#include "backend/repository/DeviceRepository.h"
+#include "backend/repository/GoogleSignInHelper.h"
+#include "backend/repository/UserRepository.h"
 #include "backend/usecase/CleanDataUseCase.h"
+#include "monitoring/discovery/DeviceDiscoverer.h"
 #include "shell/ExecuteSafeAsync.h"
+#include "shell/ServiceRegistry.h"
 
 LogoutUseCase::LogoutUseCase(std::shared_ptr<CleanDataUseCase> cleanData, Hooks hooks)
     : m_cleanData(std::move(cleanData))
     , m_hooks(std::move(hooks))
 { }
+
+LogoutUseCase::Hooks LogoutUseCase::stationHooks(
+    std::shared_ptr<UserRepository> users, std::shared_ptr<DeviceRepository> devices)
+{
+    Hooks hooks;
+    hooks.getDeviceId = [devices] { return devices->getDeviceId(); };
+    hooks.getGroupId = [users] { return users->getGroupId(); };
+    hooks.deleteDevice = [devices](QString deviceId, QString groupId) {
+        return devices->deleteDevice(std::move(deviceId), std::move(groupId));
+    };
+    hooks.disconnectFromGroup = []() -> QCoro::Task<void> {
+        if (const auto discoverer = ServiceRegistry::instance().getIfRegistered<DeviceDiscoverer>())
+            co_await discoverer->disconnectFromGroup();
+    };
+    hooks.signOutGoogle = []() -> QCoro::Task<void> {
+        const auto google = ServiceRegistry::instance().getIfRegistered<GoogleSignInHelper>();
+        if (google && co_await google->isSignedIn())
+            co_await google->signOut();
+    };
+    hooks.getUser = [users] { return users->getUser(false); };
+    hooks.unsubscribeFromTopics = [users](QString groupId) { return users->unsubscribeFromTopics(std::move(groupId)); };
+    return hooks;
+}
 
 QCoro::Task<Result<void>> LogoutUseCase::execute()
 {

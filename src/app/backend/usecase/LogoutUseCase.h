@@ -10,6 +10,8 @@
 #include <memory>
 
 class CleanDataUseCase;
+class DeviceRepository;
+class UserRepository;
 
 // Tells the backend and the broker that this device leaves the account, then forgets the session.
 // Always succeeds: signing out must work offline too.
@@ -29,6 +31,10 @@ public:
     };
 
     explicit LogoutUseCase(std::shared_ptr<CleanDataUseCase> cleanData, Hooks hooks = {});
+
+    // The hooks of the running station: the repositories directly; discovery and Google sign-in
+    // through the service registry, because they are registered by the parts that own them.
+    static Hooks stationHooks(std::shared_ptr<UserRepository> users, std::shared_ptr<DeviceRepository> devices);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
