@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int maximumNameLength = 256;
+constexpr int maximumDeviceNameLength = 256;
 }
 
 void DeviceApi::addRoutes(Router& router)
@@ -35,7 +35,7 @@ HttpResponse DeviceApi::registerDevice(RequestContext& context)
     const QString deviceType = input.requiredString("deviceType");
     const QString name = input.requiredString("name");
     const auto capabilities = input.optionalString("capabilities");
-    if (name.size() > maximumNameLength || deviceType.size() > maximumNameLength)
+    if (name.size() > maximumDeviceNameLength || deviceType.size() > maximumDeviceNameLength)
         throw ApiError::badRequest(u"Device name and type are limited to 256 characters."_s);
     const QString uuid = RandomSource::uuid();
     m_services.database
@@ -53,7 +53,7 @@ HttpResponse DeviceApi::renameDevice(RequestContext& context)
 {
     const auto input = JsonInput::fromBody(context.request.body);
     const QString name = input.requiredString("name");
-    if (name.size() > maximumNameLength)
+    if (name.size() > maximumDeviceNameLength)
         throw ApiError::badRequest(u"Device names are limited to 256 characters."_s);
     // Only devices of the caller's own account can be renamed.
     m_services.database.prepare("UPDATE devices SET name = ? WHERE uuid = ? AND group_uuid = ?")

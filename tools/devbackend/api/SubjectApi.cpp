@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int maximumNameLength = 256;
+constexpr int maximumSubjectNameLength = 256;
 
 // The picture's type from its first bytes: the upload's own content type is not trusted, since the
 // picture is served back to browsers and image views under the type stored here.
@@ -39,7 +39,7 @@ QByteArray pictureType(const QByteArray& data)
 
 void validateSubject(const QString& name, const QString& avatarType)
 {
-    if (name.size() > maximumNameLength || avatarType.size() > 64)
+    if (name.size() > maximumSubjectNameLength || avatarType.size() > 64)
         throw ApiError::badRequest(u"Subject name or avatar type is too long."_s);
 }
 
