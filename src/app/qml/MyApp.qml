@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Wimsy
 
-// The window's root. The routers and their screens come in here as they are built.
+// The window's root: the root router's screens. "wimsy-lite --logs" starts on the log viewer.
 Item {
     id: root
 
@@ -15,20 +15,14 @@ Item {
         color: "#FFFFFF"
     }
 
-    Label {
-        anchors.centerIn: parent
-        text: "Wimsy Lite"
-        font.pixelSize: 32
-        font.bold: true
-        color: "#424450"
+    RouterView {
+        objectName: "rootRouterView"
+        anchors.fill: parent
+        router: RouterConfiguration.router
     }
 
-    // Until the routes exist, "wimsy-lite --logs" opens the log viewer ("/logs") over the start page.
-    Loader {
-        anchors.fill: parent
-        active: Qt.application.arguments.indexOf("--logs") !== -1
-        sourceComponent: Component {
-            AppLogsScreen {}
-        }
+    Component.onCompleted: {
+        const startsOnLogs = Qt.application.arguments.indexOf("--logs") !== -1
+        RouterConfiguration.router.go(startsOnLogs ? "/logs" : "/")
     }
 }

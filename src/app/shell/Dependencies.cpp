@@ -23,6 +23,8 @@
 #include "shell/ErrorHandler.h"
 #include "shell/PlatformHelper.h"
 #include "shell/ServiceRegistry.h"
+#include "shell/navigation/RouterConfiguration.h"
+#include "shell/navigation/SettingsRouterConfiguration.h"
 
 #include <QLocale>
 
@@ -65,14 +67,22 @@ void initDependencies()
     registry.registerSingletonSafe(std::make_shared<RegisterUserUseCase>(devices, users, storage));
     registry.registerSingletonSafe(std::make_shared<SaveSubjectUseCase>(users, subjects, images));
 
+    // The routers: the window's root router keeps the cached sign-in state that sign-out resets.
+    const auto routerConfiguration = std::make_shared<RouterConfiguration>(storage);
+    registry.registerSingletonSafe(routerConfiguration);
+    registry.registerSingletonSafe(
+        std::make_shared<SettingsRouterConfiguration>(SettingsRouterConfiguration::routes()));
+
     CleanDataUseCase::Hooks cleanHooks;
     cleanHooks.forgetDevices = [devices] { devices->forgetDevices(); };
     cleanHooks.forgetSubjects = [subjects] { subjects->forgetSubjects(); };
     cleanHooks.forgetUser = [users] { users->forgetUser(); };
+    cleanHooks.markSignedOut = [routerConfiguration] { routerConfiguration->setIsLoggedIn(false); };
     const auto cleanData = std::make_shared<CleanDataUseCase>(storage, std::move(cleanHooks));
     registry.registerSingletonSafe(cleanData);
-    registry.registerSingletonSafe(
-        std::make_shared<LogoutUseCase>(cleanData, LogoutUseCase::stationHooks(users, devices)));
+    auto logoutHooks = LogoutUseCase::stationHooks(users, devices);
+    logoutHooks.markSignedOut = [routerConfiguration] { routerConfiguration->setIsLoggedIn(false); };
+    registry.registerSingletonSafe(std::make_shared<LogoutUseCase>(cleanData, std::move(logoutHooks)));
 
     // The screens' catalogue, in the first of the user's languages that the station speaks.
     registry.registerSingletonSafe(std::make_shared<LocalizationScope>(QLocale::system().uiLanguages()));
@@ -81,5 +91,7 @@ void initDependencies()
     ErrorHandler::Hooks errorHooks;
     errorHooks.cleanData = [cleanData]() -> QCoro::Task<void> { co_await cleanData->execute(); };
     errorHooks.forgetDeviceId = [devices] { devices->cleanDeviceId(); };
+    errorHooks.replaceRoute
+        = [routerConfiguration](const QString& path) { routerConfiguration->mainContext().go(path); };
     registry.registerSingletonSafe(std::make_shared<ErrorHandler>(std::move(errorHooks)));
 }

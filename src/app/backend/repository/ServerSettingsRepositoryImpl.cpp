@@ -21,13 +21,24 @@ QCoro::Task<Result<std::shared_ptr<const ServerSettingsResponse>>> ServerSetting
     auto block = [this]() -> QCoro::Task<std::shared_ptr<const ServerSettingsResponse>> {
         if (m_settings)
             co_return m_settings;
+        ExceptionPtr fetchFailure;
         try {
             co_return co_await fetch();
         } catch (const AppException& failure) {
             // Only the backend's and the network's failures fall back to the stored copy.
             Logger::warning(LogType::http, QStringLiteral("Server settings from the stored copy: ") + failure.text());
+            fetchFailure = failure.clone();
         }
-        co_return co_await stored();
+        std::shared_ptr<const ServerSettingsResponse> copy;
+        try {
+            copy = co_await stored();
+        } catch (const std::exception& error) {
+            // Without a usable copy the reason the backend gave is the one worth showing.
+            Logger::error(
+                LogType::http, QStringLiteral("No stored server settings: ") + QString::fromUtf8(error.what()));
+            fetchFailure->raise();
+        }
+        co_return copy;
     };
     co_return co_await executeSafeAsync<std::shared_ptr<const ServerSettingsResponse>>(std::move(block));
 }

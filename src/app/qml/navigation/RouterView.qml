@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Wimsy
+
+// Shows a router's stack: each entry's screen with the construction flags of its route, and the
+// navigation's extra object as `extra` when the screen declares it. A path without a screen yet
+// shows an empty page.
+StackView {
+    id: view
+
+    required property Router router
+
+    function screenFor(entry) {
+        const url = entry.screen.toString()
+        const properties = Object.assign({}, entry.properties)
+        properties.objectName = "route:" + entry.path
+        return { url: url.length > 0 ? url : Qt.resolvedUrl("RoutePlaceholder.qml"), properties: properties }
+    }
+
+    function show(entry, replaceAll) {
+        const screen = screenFor(entry)
+        const component = Qt.createComponent(screen.url)
+        if (component.status === Component.Error) {
+            console.error("Screen " + screen.url + " failed: " + component.errorString())
+            return
+        }
+        const properties = screen.properties
+        if (entry.extra !== undefined && entry.extra !== null)
+            properties.extra = entry.extra
+        if (replaceAll)
+            view.replace(null, component, properties, StackView.Immediate)
+        else
+            view.push(component, properties)
+    }
+
+    Connections {
+        target: view.router
+        function onReplaced(entry) { view.show(entry, true) }
+        function onPushed(entry) { view.show(entry, false) }
+        function onPopped() { view.pop() }
+    }
+}

@@ -1,0 +1,102 @@
+#include "DevBackendProcess.h"
+#include "FreePort.h"
+
+#include "backend/storage/PreferenceKeys.h"
+#include "backend/storage/PreferenceStore.h"
+#include "shell/BuildVariant.h"
+#include "shell/Dependencies.h"
+#include "shell/MyAppRunner.h"
+#include "shell/ServiceRegistry.h"
+#include "shell/navigation/RouterConfiguration.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+namespace {
+
+// The station as start-up builds it, its window shown offscreen.
+class Station {
+public:
+    explicit Station(const QString& baseUrl)
+    {
+        // Every start here is a first start: settings and data of its own.
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("WIMSY_BASE_URL", baseUrl.toUtf8());
+        ServiceRegistry::instance().reset();
+        initVariant(BuildVariant::development());
+        initDependencies();
+        window.resize(1024, 750);
+        MyAppRunner::run(window);
+        window.show();
+    }
+    ~Station()
+    {
+        window.close();
+        window.setSource({});
+        ServiceRegistry::instance().reset();
+    }
+
+    Router& router() { return RouterConfiguration::getInstance().mainContext(); }
+    QQuickItem* find(const char* name) { return window.rootObject()->findChild<QQuickItem*>(QLatin1String(name)); }
+    std::optional<QString> stored(const QString& key)
+    {
+        return QCoro::waitFor(ServiceRegistry::instance().get<PreferenceStore>().getString(key));
+    }
+    void screenshot(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(WIMSY_SCREENSHOT_DIR));
+        QVERIFY(window.grabWindow().save(QStringLiteral(WIMSY_SCREENSHOT_DIR "/") + name));
+    }
+
+private:
+    QTemporaryDir m_home;
+
+public:
+    QQuickView window;
+};
+
+} // namespace
+
+class StationStartTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // No desktop keyring here: the private file keeps the credentials, without waiting for one.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
+
+    // A first start fetches the server settings, registers the installation and, without a stored
+    // user, lands on onboarding.
+    void firstStartLandsOnOnboarding()
+    {
+        DevBackendProcess backend;
+        QString error;
+        QVERIFY2(backend.start(&error), qPrintable(error));
+        qputenv("WIMSY_CA_FILE", backend.certificates()->caCertificateFile().toUtf8());
+        qputenv("WIMSY_API_KEY", backend.apiKey().toUtf8());
+        Station station(backend.baseUrl().toString());
+
+        QTRY_COMPARE_WITH_TIMEOUT(station.router().location(), QStringLiteral("/onboarding"), 30000);
+        QVERIFY(station.stored(PreferenceKeys::deviceId).has_value());
+        QTRY_VERIFY(station.stored(PreferenceKeys::serverSettings).has_value());
+        QTRY_VERIFY(station.find("route:/onboarding"));
+    }
+
+    // Without a backend the splash says why and offers to try again.
+    void unreachableBackendShowsTheReasonAndRetry()
+    {
+        Station station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
+        QTRY_VERIFY_WITH_TIMEOUT(station.find("splashRetry") && station.find("splashRetry")->isVisible(), 30000);
+        QCOMPARE(station.router().location(), QStringLiteral("/"));
+        QVERIFY(!station.find("splashFailure")->property("text").toString().isEmpty());
+        station.screenshot(QStringLiteral("splash-unreachable.png"));
+    }
+};
+
+QTEST_MAIN(StationStartTest)
+#include "StationStartTest.moc"
