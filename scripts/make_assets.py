@@ -575,10 +575,10 @@ def build_images():
                                                  + fills(PINK, rect(16.5, 16.5, 15, 15, 3)), "0 0 48 48")
 
     # Status row on the coloured subject area: white.
-    bars = lambda o=None: lines(WHITE, path("M3.5 19.5v-2.5M7 19.5v-5.5M10.5 19.5v-8.5"), 2.2, o)
+    bars = lambda o=None: lines(WHITE, path("M2.6 19.5v-2.5M5.8 19.5v-5.5M9 19.5v-8.5"), 2.2, o)
     for name, text in (("edge", "E"), ("3g", "3G"), ("4g", "4G"), ("5g", "5G")):
-        x = 16.5 if len(text) == 1 else 13.6
-        out[f"ic_connectivity_{name}"] = svg(24, 24, bars() + lines(WHITE, word(text, x, 12.5, 1.0, 1.1), 1.5),
+        x = 14.6 if len(text) == 1 else 12.3
+        out[f"ic_connectivity_{name}"] = svg(24, 24, bars() + lines(WHITE, word(text, x, 10.4, 1.3, 0.9), 1.5),
                                              "0 0 24 24")
     out["ic_connectivity_wifi"] = svg(24, 24, lines(WHITE, path("M2.5 9.5a13.5 13.5 0 0 1 19 0M5.5 12.8a9.2 9.2 0 0 1 13 0"
                                                                 "M8.6 16a4.8 4.8 0 0 1 6.8 0"))

@@ -6,5 +6,4 @@ IconButton {
     objectName: "closeButton"
     asset: "assets/images/close_button.svg"
     iconSize: 28
-    Accessible.name: AppLocalizations.of(this).keyboard_toolbar_close
 }

@@ -29,13 +29,13 @@ Popup {
     background: Rectangle {
         color: Style.surface
         radius: Style.radiusMedium
-        LayoutMirroring.enabled: AppLocalizations.rightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
     }
 
     contentItem: ColumnLayout {
         spacing: Style.spacingSmall
-        LayoutMirroring.enabled: AppLocalizations.rightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
 
         CloseButton {

@@ -35,12 +35,12 @@ Popup {
     background: Rectangle {
         radius: Style.radiusMedium
         color: frame.surface
-        LayoutMirroring.enabled: AppLocalizations.rightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
     }
 
     contentItem: Flickable {
-        LayoutMirroring.enabled: AppLocalizations.rightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
         implicitHeight: column.height
         contentHeight: column.height

@@ -31,12 +31,12 @@ Popup {
     background: Rectangle {
         color: Style.surface
         radius: Style.radiusMedium
-        LayoutMirroring.enabled: AppLocalizations.rightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
     }
 
     contentItem: Flickable {
-        LayoutMirroring.enabled: AppLocalizations.rightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
         implicitHeight: column.height
         contentHeight: column.height
