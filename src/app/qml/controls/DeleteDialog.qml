@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Wimsy
 
 // The common yes/no confirmation. The actions close the dialog themselves.
 Popup {
@@ -17,50 +18,58 @@ Popup {
     focus: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(456, (parent ? parent.width : 456) - 32)
-    padding: 16
+    padding: Style.spacingLarge
+
+    Overlay.modal: Rectangle {
+        color: Style.scrim
+    }
+
+    // A popup lives in the window's overlay, outside the screens' mirrored tree: it follows the
+    // language's direction itself.
     background: Rectangle {
-        color: "#FFFFFF"
-        radius: 12
+        color: Style.surface
+        radius: Style.radiusMedium
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
     }
 
     contentItem: ColumnLayout {
-        spacing: 10
+        spacing: Style.spacingSmall
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
 
-        ToolButton {
+        CloseButton {
             objectName: "closeButton"
             Layout.alignment: Qt.AlignRight
-            text: "✕"
             onClicked: dialog.close()
         }
         Label {
             Layout.fillWidth: true
             text: dialog.title
-            font.bold: true
-            font.pixelSize: 16
-            color: "#424450"
+            font: Style.headline
+            color: Style.ink
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
         Label {
             Layout.fillWidth: true
+            Layout.bottomMargin: Style.spacingSmall
             text: dialog.text
-            color: "#424450"
+            font: Style.body
+            color: Style.ink
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Button {
+        PrimaryButton {
             objectName: "yesButton"
             Layout.fillWidth: true
             text: dialog.yesText
-            highlighted: true
             onClicked: dialog.onConfirm()
         }
-        Button {
+        LinkButton {
             objectName: "noButton"
-            Layout.fillWidth: true
-            flat: true
+            Layout.alignment: Qt.AlignHCenter
             text: dialog.noText
-            font.underline: true
             onClicked: dialog.onCancel()
         }
     }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.lottieqt
+import Wimsy
 
 // The application's standard dialog: optional animation, title, optional message, one full-width
 // button per entry of `buttons` ({title, onPressed(dialog)}).
@@ -20,13 +20,24 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: Math.min(456, (parent ? parent.width : 456) - 32)
     height: Math.min(implicitHeight, (parent ? parent.height : 600) - 32)
-    padding: 16
+    padding: Style.spacingLarge
+
+    Overlay.modal: Rectangle {
+        color: Style.scrim
+    }
+
+    // A popup lives in the window's overlay, outside the screens' mirrored tree: it follows the
+    // language's direction itself.
     background: Rectangle {
-        color: "#FFFFFF"
-        radius: 12
+        color: Style.surface
+        radius: Style.radiusMedium
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
     }
 
     contentItem: Flickable {
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
         implicitHeight: column.height
         contentHeight: column.height
         clip: true
@@ -45,10 +56,9 @@ Popup {
                 Loader {
                     anchors.fill: parent
                     active: parent.visible
-                    sourceComponent: LottieAnimation {
-                        source: "qrc:/qt/qml/Wimsy/" + dialog.animation
-                        loops: LottieAnimation.Infinite
-                        autoPlay: true
+                    sourceComponent: LottieView {
+                        objectName: "dialogAnimation"
+                        asset: dialog.animation
                     }
                 }
             }
@@ -57,9 +67,8 @@ Popup {
                 objectName: "dialogTitle"
                 width: parent.width
                 text: dialog.title
-                font.bold: true
-                font.pixelSize: 16
-                color: "#424450"
+                font: Style.subtitle
+                color: Style.ink
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
@@ -70,7 +79,8 @@ Popup {
                 topPadding: 8
                 visible: dialog.message !== ""
                 text: dialog.message
-                color: "#424450"
+                font: Style.body
+                color: Style.ink
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
@@ -81,15 +91,14 @@ Popup {
                     required property var modelData
                     required property int index
                     width: column.width
-                    height: button.height + 10
+                    height: button.height + (index === 0 ? Style.spacingLarge : Style.spacingSmall)
 
-                    Button {
+                    PrimaryButton {
                         id: button
                         objectName: "dialogButton" + index
-                        y: 10
+                        anchors.bottom: parent.bottom
                         width: parent.width
                         text: modelData.title
-                        highlighted: true
                         onClicked: {
                             dialog.buttonPressed(index)
                             // The model's copy of an entry loses its function; read the original.

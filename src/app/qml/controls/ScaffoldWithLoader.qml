@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import Wimsy
 
-// Wraps a screen's content; while `loading` is true a translucent layer with a progress indicator
+// Wraps a screen's content; while `loading` is true a translucent layer with the loading indicator
 // covers it and takes every input.
 Item {
     id: scaffold
@@ -18,7 +19,7 @@ Item {
         objectName: "loadingOverlay"
         anchors.fill: parent
         visible: scaffold.loading
-        color: "#80FFFFFF"
+        color: Style.loadingVeil
         z: 1
 
         MouseArea {
@@ -28,7 +29,7 @@ Item {
             onWheel: wheel => wheel.accepted = true
         }
 
-        BusyIndicator {
+        LoadingIndicator {
             anchors.centerIn: parent
             running: scaffold.loading
         }
