@@ -10,9 +10,13 @@ Item {
     LayoutMirroring.enabled: AppLocalizations.rightToLeft
     LayoutMirroring.childrenInherit: true
 
+    // Screens scale against the 1024 x 750 reference window.
+    Binding { target: Style; property: "windowWidth"; value: root.width }
+    Binding { target: Style; property: "windowHeight"; value: root.height }
+
     Rectangle {
         anchors.fill: parent
-        color: "#FFFFFF"
+        color: Style.surface
     }
 
     RouterView {

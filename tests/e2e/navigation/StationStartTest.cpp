@@ -8,8 +8,11 @@
 #include "shell/MyAppRunner.h"
 #include "shell/ServiceRegistry.h"
 #include "shell/navigation/RouterConfiguration.h"
+#include "shell/navigation/SettingsRouterConfiguration.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
@@ -95,6 +98,31 @@ private Q_SLOTS:
         QCOMPARE(station.router().location(), QStringLiteral("/"));
         QVERIFY(!station.find("splashFailure")->property("text").toString().isEmpty());
         station.screenshot(QStringLiteral("splash-unreachable.png"));
+    }
+
+    // The settings dialog: 664 x 500 over the window, its own router's screens and message bar.
+    void settingsDialogHostsItsRouter()
+    {
+        Station station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
+        QQmlComponent component(station.window.engine());
+        component.setData("import Wimsy\nRouterDialog { router: SettingsRouterConfiguration.router }", QUrl());
+        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+            { { QStringLiteral("parent"), QVariant::fromValue(station.window.contentItem()) } }));
+        QVERIFY2(dialog, qPrintable(component.errorString()));
+        QMetaObject::invokeMethod(dialog.get(), "open");
+        QTRY_COMPARE(dialog->property("width").toReal(), 664.0);
+        QCOMPARE(dialog->property("height").toReal(), 500.0);
+
+        Router& router = *ServiceRegistry::instance().get<SettingsRouterConfiguration>().router();
+        QCoro::waitFor(router.goTo(QStringLiteral("/settings/subjects")));
+        auto* view = dialog->findChild<QQuickItem*>(QStringLiteral("dialogRouterView"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->findChild<QQuickItem*>(QStringLiteral("route:/settings/subjects")));
+        QMetaObject::invokeMethod(dialog.get(), "showMessage", Q_ARG(QVariant, QStringLiteral("Saved")));
+        QVERIFY(dialog->findChild<QQuickItem*>(QStringLiteral("dialogMessageBar"))->isVisible());
+        // The station's own root router is untouched by the dialog's navigation.
+        QVERIFY(station.router().location() != QLatin1String("/settings/subjects"));
+        station.screenshot(QStringLiteral("settings-dialog.png"));
     }
 };
 

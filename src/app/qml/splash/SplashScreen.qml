@@ -11,22 +11,20 @@ Page {
     readonly property SplashViewModel viewModel: SplashViewModel {}
     readonly property var texts: AppLocalizations.of(screen)
 
-    background: Rectangle { color: "#FFFFFF" }
+    background: Rectangle { color: Style.surface }
 
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        spacing: 24
+        spacing: Style.spacingLarge
 
-        Label {
+        AssetImage {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Wimsy Lite"
-            font.pixelSize: 40
-            font.bold: true
-            color: "#21D5C7"
+            asset: "assets/images/logo.svg"
+            size: Style.scaled(240)
         }
 
-        BusyIndicator {
+        LoadingIndicator {
             objectName: "splashProgress"
             anchors.horizontalCenter: parent.horizontalCenter
             running: screen.viewModel.failure.length === 0
@@ -40,11 +38,11 @@ Page {
             text: screen.viewModel.failure
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 18
-            color: "#424450"
+            font: Style.body
+            color: Style.textOnSurface
         }
 
-        Button {
+        PrimaryButton {
             objectName: "splashRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: screen.viewModel.failure.length > 0
