@@ -35,7 +35,7 @@ Q_SIGNALS:
 
 private:
     void post(const QString& path, const nlohmann::ordered_json& body,
-              std::function<void(const nlohmann::ordered_json&)> onReply);
+        std::function<void(const nlohmann::ordered_json&)> onReply);
 
     Request m_request;
     QNetworkAccessManager m_network;

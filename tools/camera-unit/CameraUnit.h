@@ -61,8 +61,8 @@ private:
     void applyControl(const QString& subtype, const nlohmann::ordered_json& data, const QString& sender);
 
     void announce(InfoMessageSubtype subtype);
-    void publishEnvelope(const QString& topic, const QString& type, const QString& subtype,
-                         const std::optional<QString>& dataText);
+    void publishEnvelope(
+        const QString& topic, const QString& type, const QString& subtype, const std::optional<QString>& dataText);
     void publishStatus(StatusMessageSubtype subtype, const QString& dataText);
     void publishStatusTo(const QString& subjectId, const QString& subtype, const std::optional<QString>& dataText);
     void publishFullStatus(const QStringList& subjectIds);

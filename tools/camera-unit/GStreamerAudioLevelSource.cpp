@@ -30,9 +30,9 @@ double loudestChannel(const GstStructure* structure)
 } // namespace
 
 GStreamerAudioLevelSource::GStreamerAudioLevelSource(QString sourceDescription, QObject* parent)
-    : AudioLevelSource(parent), m_description(std::move(sourceDescription))
-{
-}
+    : AudioLevelSource(parent)
+    , m_description(std::move(sourceDescription))
+{ }
 
 GStreamerAudioLevelSource::~GStreamerAudioLevelSource()
 {
@@ -59,7 +59,7 @@ bool GStreamerAudioLevelSource::start(int intervalMs)
     GstBus* bus = gst_element_get_bus(m_pipeline);
     // The handler holds its own reference to the receiver, released when the bus drops the handler.
     gst_bus_set_sync_handler(bus, &GStreamerAudioLevelSource::onBusMessage, new std::shared_ptr<Receiver>(m_receiver),
-                             [](gpointer data) { delete static_cast<std::shared_ptr<Receiver>*>(data); });
+        [](gpointer data) { delete static_cast<std::shared_ptr<Receiver>*>(data); });
     gst_object_unref(bus);
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         reportFailure(QStringLiteral("the pipeline does not play"));
@@ -84,9 +84,8 @@ void GStreamerAudioLevelSource::stop()
 
 void GStreamerAudioLevelSource::reportFailure(const QString& error)
 {
-    EventLog::write({{"event", "audioSourceFailed"},
-                     {"error", error.toStdString()},
-                     {"source", m_description.toStdString()}});
+    EventLog::write({ { "event", "audioSourceFailed" }, { "error", error.toStdString() },
+        { "source", m_description.toStdString() } });
 }
 
 GstBusSyncReply GStreamerAudioLevelSource::onBusMessage(GstBus*, GstMessage* message, gpointer data)
@@ -113,11 +112,11 @@ GstBusSyncReply GStreamerAudioLevelSource::onBusMessage(GstBus*, GstMessage* mes
     GStreamerAudioLevelSource* source = receiver.source;
     // Queued on the source: an event still waiting when the source is destroyed is dropped with it.
     if (source && level) {
-        QMetaObject::invokeMethod(source, [source, value = *level] { Q_EMIT source->levelMeasured(value); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            source, [source, value = *level] { Q_EMIT source->levelMeasured(value); }, Qt::QueuedConnection);
     } else if (source && failure) {
-        QMetaObject::invokeMethod(source, [source, text = *failure] { source->reportFailure(text); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            source, [source, text = *failure] { source->reportFailure(text); }, Qt::QueuedConnection);
     }
     return GST_BUS_DROP;
 }

@@ -6,7 +6,8 @@
 
 #include <unistd.h>
 
-ScriptInput::ScriptInput(QObject* parent) : QObject(parent)
+ScriptInput::ScriptInput(QObject* parent)
+    : QObject(parent)
 {
     m_notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ScriptInput::readAvailable);
@@ -30,7 +31,7 @@ void ScriptInput::readAvailable()
             continue;
         const auto parsed = nlohmann::ordered_json::parse(line.toStdString(), nullptr, false);
         if (!parsed.is_object()) {
-            EventLog::write({{"event", "scriptError"}, {"line", line.toStdString()}});
+            EventLog::write({ { "event", "scriptError" }, { "line", line.toStdString() } });
             continue;
         }
         Q_EMIT command(parsed);

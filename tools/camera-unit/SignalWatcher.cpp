@@ -6,17 +6,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int SignalWatcher::s_pipe[2] = {-1, -1};
+int SignalWatcher::s_pipe[2] = { -1, -1 };
 
-SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent)
+SignalWatcher::SignalWatcher(QObject* parent)
+    : QObject(parent)
 {
     if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        while (::read(s_pipe[0], &byte, 1) > 0) {
-        }
+        while (::read(s_pipe[0], &byte, 1) > 0) { }
         Q_EMIT stopRequested();
     });
     struct sigaction action = {};

@@ -9,7 +9,8 @@ constexpr double kSwing = 25.0;
 constexpr double kPeriodSeconds = 20.0;
 } // namespace
 
-SyntheticAudioLevelSource::SyntheticAudioLevelSource(QObject* parent) : AudioLevelSource(parent)
+SyntheticAudioLevelSource::SyntheticAudioLevelSource(QObject* parent)
+    : AudioLevelSource(parent)
 {
     connect(&m_timer, &QTimer::timeout, this, [this] {
         const double phase = 2 * std::numbers::pi * double(m_clock.elapsed()) / (kPeriodSeconds * 1000.0);

@@ -13,7 +13,9 @@ constexpr int kRetryMs = 1000;
 } // namespace
 
 UnitMqttClient::UnitMqttClient(Settings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_bridge(std::make_shared<MqttEventBridge>(this))
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_bridge(std::make_shared<MqttEventBridge>(this))
 {
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryMs);
@@ -40,8 +42,8 @@ void UnitMqttClient::start()
     const QString uri = QStringLiteral("%1://%2:%3")
                             .arg(secure ? QStringLiteral("ssl") : QStringLiteral("tcp"), m_settings.broker.host())
                             .arg(m_settings.broker.port());
-    m_client = std::make_unique<mqtt::async_client>(uri.toStdString(), m_settings.clientId.toStdString(),
-                                                    mqtt::create_options(MQTTVERSION_3_1_1));
+    m_client = std::make_unique<mqtt::async_client>(
+        uri.toStdString(), m_settings.clientId.toStdString(), mqtt::create_options(MQTTVERSION_3_1_1));
     m_options = std::make_unique<mqtt::connect_options>();
     m_options->set_mqtt_version(MQTTVERSION_3_1_1);
     m_options->set_clean_session(true);
@@ -65,7 +67,7 @@ void UnitMqttClient::start()
     m_connectListener = std::make_unique<MqttActionListener>(nullptr, [bridge, this](const mqtt::token& token) {
         const int code = token.get_return_code();
         bridge->post([this, code] {
-            EventLog::write({{"event", "connectFailed"}, {"code", code}});
+            EventLog::write({ { "event", "connectFailed" }, { "code", code } });
             if (!m_stopped)
                 m_retry.start();
         });
@@ -74,7 +76,7 @@ void UnitMqttClient::start()
         [bridge, this](const mqtt::token&) { bridge->post([this] { Q_EMIT subscribed(); }); },
         [bridge](const mqtt::token& token) {
             const int code = token.get_return_code();
-            bridge->post([code] { EventLog::write({{"event", "subscribeFailed"}, {"code", code}}); });
+            bridge->post([code] { EventLog::write({ { "event", "subscribeFailed" }, { "code", code } }); });
         });
     // Called for the first connection and for every automatic reconnection.
     m_client->set_connected_handler([bridge, this](const std::string&) {
@@ -105,7 +107,7 @@ void UnitMqttClient::attemptConnect()
     try {
         m_client->connect(*m_options, nullptr, *m_connectListener);
     } catch (const mqtt::exception& error) {
-        EventLog::write({{"event", "connectFailed"}, {"error", error.what()}});
+        EventLog::write({ { "event", "connectFailed" }, { "error", error.what() } });
         m_retry.start();
     }
 }
@@ -118,10 +120,10 @@ void UnitMqttClient::subscribe(const QStringList& topics)
     for (const QString& topic : topics)
         filters->push_back(topic.toStdString());
     try {
-        m_client->subscribe(filters, mqtt::iasync_client::qos_collection(topics.size(), kQos), nullptr,
-                            *m_subscribeListener);
+        m_client->subscribe(
+            filters, mqtt::iasync_client::qos_collection(topics.size(), kQos), nullptr, *m_subscribeListener);
     } catch (const mqtt::exception& error) {
-        EventLog::write({{"event", "subscribeFailed"}, {"error", error.what()}});
+        EventLog::write({ { "event", "subscribeFailed" }, { "error", error.what() } });
     }
 }
 
@@ -132,7 +134,7 @@ void UnitMqttClient::publish(const QString& topic, const QByteArray& payload)
     try {
         m_client->publish(topic.toStdString(), payload.constData(), size_t(payload.size()), kQos, false);
     } catch (const mqtt::exception& error) {
-        EventLog::write({{"event", "publishFailed"}, {"topic", topic.toStdString()}, {"error", error.what()}});
+        EventLog::write({ { "event", "publishFailed" }, { "topic", topic.toStdString() }, { "error", error.what() } });
     }
 }
 
@@ -144,7 +146,7 @@ bool UnitMqttClient::publishAndWait(const QString& topic, const QByteArray& payl
         return m_client->publish(topic.toStdString(), payload.constData(), size_t(payload.size()), kQos, false)
             ->wait_for(std::chrono::milliseconds(timeoutMs));
     } catch (const mqtt::exception& error) {
-        EventLog::write({{"event", "publishFailed"}, {"topic", topic.toStdString()}, {"error", error.what()}});
+        EventLog::write({ { "event", "publishFailed" }, { "topic", topic.toStdString() }, { "error", error.what() } });
         return false;
     }
 }

@@ -9,8 +9,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 // What the unit reports about itself and what the station's controls change. One unit, one state:
 // a unit that watches several subjects reports the same values on each subject's topics.
 struct UnitState {
@@ -23,17 +21,15 @@ struct UnitState {
     QString connectivity = QStringLiteral("wifi");
     // "active" while the measured sound is above the threshold.
     QString activity = QStringLiteral("inactive");
-    NotificationsSettingsData notifications{true, true, true, true};
-    MotionDetectionSettingsData motionDetection{false, false, false, QStringLiteral("medium")};
-    AudioAnalysisSettingsData audioAnalysis{false};
-    SaveModeData saveMode{false, false, false};
+    NotificationsSettingsData notifications { true, true, true, true };
+    MotionDetectionSettingsData motionDetection { false, false, false, QStringLiteral("medium") };
+    AudioAnalysisSettingsData audioAnalysis { false };
+    SaveModeData saveMode { false, false, false };
 
     // The media the station asked for; the peer connection will act on them.
     bool sendingAudio = false;
     bool sendingVideo = false;
     bool receivingVideo = false;
-    // The station whose video the unit shows while it talks, if any.
-    std::optional<QString> speakingDevice;
 
     bool torchAvailable() const
     {

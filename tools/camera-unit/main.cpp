@@ -20,7 +20,7 @@ QString capabilitiesOf(const CameraUnitOptions& options)
 {
     Capabilities capabilities;
     capabilities.cameras = options.cameras;
-    capabilities.codecs = {QStringLiteral("VP8"), QStringLiteral("OPUS")};
+    capabilities.codecs = { QStringLiteral("VP8"), QStringLiteral("OPUS") };
     capabilities.isMotionDetectionSupported = true;
     capabilities.isAudioAnalysisSupported = true;
     return QString::fromUtf8(capabilities.toJson());
@@ -67,7 +67,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<ScriptInput> script;
     const auto startUnit = [&] {
         unit = std::make_unique<CameraUnit>(options, *audio);
-        QObject::connect(unit.get(), &CameraUnit::finished, &application, [](int code) { QCoreApplication::exit(code); });
+        QObject::connect(
+            unit.get(), &CameraUnit::finished, &application, [](int code) { QCoreApplication::exit(code); });
         if (options.script) {
             script = std::make_unique<ScriptInput>();
             QObject::connect(script.get(), &ScriptInput::command, unit.get(), &CameraUnit::runCommand);
@@ -77,20 +78,19 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<BackendRegistration> registration;
     if (options.backend.isValid() && !options.backend.isEmpty()) {
-        registration = std::make_unique<BackendRegistration>(BackendRegistration::Request{
-            options.backend, options.apiKey, options.caFile, QStringLiteral("Camera unit (simulated)"), options.name,
-            capabilitiesOf(options), options.pairingCode});
+        registration = std::make_unique<BackendRegistration>(BackendRegistration::Request { options.backend,
+            options.apiKey, options.caFile, QStringLiteral("Camera unit (simulated)"), options.name,
+            capabilitiesOf(options), options.pairingCode });
         QObject::connect(registration.get(), &BackendRegistration::registered, &application,
-                         [&](const QString& deviceId, const QString& groupId) {
-                             options.deviceId = deviceId;
-                             options.groupId = groupId;
-                             EventLog::write({{"event", "registered"},
-                                              {"deviceId", deviceId.toStdString()},
-                                              {"groupId", groupId.toStdString()}});
-                             startUnit();
-                         });
+            [&](const QString& deviceId, const QString& groupId) {
+                options.deviceId = deviceId;
+                options.groupId = groupId;
+                EventLog::write({ { "event", "registered" }, { "deviceId", deviceId.toStdString() },
+                    { "groupId", groupId.toStdString() } });
+                startUnit();
+            });
         QObject::connect(registration.get(), &BackendRegistration::failed, &application, [](const QString& text) {
-            EventLog::write({{"event", "registrationFailed"}, {"error", text.toStdString()}});
+            EventLog::write({ { "event", "registrationFailed" }, { "error", text.toStdString() } });
             QCoreApplication::exit(3);
         });
         registration->run();

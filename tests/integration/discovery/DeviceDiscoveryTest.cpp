@@ -41,15 +41,15 @@ private:
     MqttSettings stationSettings(std::optional<QString> subjectId = std::nullopt) const
     {
         auto server = std::make_shared<ServerSettingsResponse>();
-        server->mqttServer = Server{QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
-                                    m_broker.user(), std::nullopt, std::nullopt};
+        server->mqttServer = Server { QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
+            m_broker.user(), std::nullopt, std::nullopt };
         MqttSettings settings;
         settings.serverSettings = server;
         settings.deviceId = kStation;
         settings.groupId = m_group;
         settings.appVersion = QStringLiteral("1.0.0");
         settings.platform = QStringLiteral("linux");
-        settings.deviceInfo = DeviceInfo{QStringLiteral("Parent station"), QStringLiteral("desktop")};
+        settings.deviceInfo = DeviceInfo { QStringLiteral("Parent station"), QStringLiteral("desktop") };
         if (subjectId) {
             settings.subjectId = subjectId;
             settings.role = DeviceRole::master;
@@ -59,14 +59,11 @@ private:
 
     CameraUnitProcess& startUnit(const QString& deviceId, const QStringList& subjects, QStringList extra = {})
     {
-        QStringList arguments{QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
-                              QStringLiteral("--ca-file"), m_broker.caFile(),
-                              QStringLiteral("--user"), m_broker.user(),
-                              QStringLiteral("--password"), m_broker.password(),
-                              QStringLiteral("--group"), m_group,
-                              QStringLiteral("--device-id"), deviceId,
-                              QStringLiteral("--name"), QStringLiteral("Unit ") + deviceId,
-                              QStringLiteral("--core-version"), QStringLiteral("2.1.0")};
+        QStringList arguments { QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
+            QStringLiteral("--ca-file"), m_broker.caFile(), QStringLiteral("--user"), m_broker.user(),
+            QStringLiteral("--password"), m_broker.password(), QStringLiteral("--group"), m_group,
+            QStringLiteral("--device-id"), deviceId, QStringLiteral("--name"), QStringLiteral("Unit ") + deviceId,
+            QStringLiteral("--core-version"), QStringLiteral("2.1.0") };
         for (const QString& subject : subjects)
             arguments << QStringLiteral("--subject") << subject;
         if (!extra.contains(QStringLiteral("--audio-source")))
@@ -126,7 +123,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
+        QVERIFY2(
+            QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
     }
@@ -141,7 +139,8 @@ private Q_SLOTS:
         // A group of its own per case, so late words of an earlier case's units are not heard.
         m_group = QStringLiteral("g-") + QString::fromLatin1(QTest::currentTestFunction());
         if (QTest::currentDataTag())
-            m_group += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+            m_group += QLatin1Char('-')
+                + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
         m_logs = std::make_unique<LogCapture>();
         m_provider = std::make_shared<MqttProviderImpl>();
         m_discoverer = std::make_unique<DeviceDiscovererImpl>([provider = m_provider] { return provider; });
@@ -161,40 +160,42 @@ private Q_SLOTS:
         // At the moment the list changes, the pong must already be on its way.
         QList<int> pongsWhenListed;
         connect(m_discoverer.get(), &DeviceDiscoverer::updates, this,
-                [&] { pongsWhenListed.append(stationPublished(QStringLiteral("pong"))); });
+            [&] { pongsWhenListed.append(stationPublished(QStringLiteral("pong"))); });
 
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-C"), {QStringLiteral("s1")});
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-C"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-C")), kWaitMs);
-        QCOMPARE(pongsWhenListed, QList<int>{1});
+        QCOMPARE(pongsWhenListed, QList<int> { 1 });
 
         const auto device = m_discoverer->getSlaveDevice(QStringLiteral("s1"));
         QVERIFY(device);
-        QCOMPARE(*device, (DiscoveryDevice{QStringLiteral("unit-C"), DeviceRole::slave, {QStringLiteral("s1")},
-                                           QStringLiteral("Unit unit-C"), false, QStringLiteral("2.1.0"), true}));
+        QCOMPARE(*device,
+            (DiscoveryDevice { QStringLiteral("unit-C"), DeviceRole::slave, { QStringLiteral("s1") },
+                QStringLiteral("Unit unit-C"), false, QStringLiteral("2.1.0"), true }));
         QVERIFY(!m_discoverer->getSlaveDevice(QStringLiteral("s2")));
 
         // The unit heard the pong, carrying the station's announcement.
         QVERIFY(unit.waitFor(CameraUnitProcess::received(QStringLiteral("pong"), kStation)));
-        const auto pong = std::find_if(unit.events().begin(), unit.events().end(),
-                                       CameraUnitProcess::received(QStringLiteral("pong"), kStation));
+        const auto pong = std::find_if(
+            unit.events().begin(), unit.events().end(), CameraUnitProcess::received(QStringLiteral("pong"), kStation));
         QCOMPARE(QString::fromStdString(pong->at("topic").get<std::string>()), discoveryTopic());
         QCOMPARE(QString::fromStdString(pong->at("data").dump()),
-                 QStringLiteral("{\"version\":\"1.0.0\",\"platform\":\"linux\",\"role\":\"undefined\",\"subjectIds\":[],"
-                                "\"deviceName\":\"Parent station\",\"appState\":\"foreground\",\"isPlaybackActive\":false,"
-                                "\"permissionStatus\":0,\"coreVersion\":\"0.1\"}"));
+            QStringLiteral("{\"version\":\"1.0.0\",\"platform\":\"linux\",\"role\":\"undefined\",\"subjectIds\":[],"
+                           "\"deviceName\":\"Parent station\",\"appState\":\"foreground\",\"isPlaybackActive\":false,"
+                           "\"permissionStatus\":0,\"coreVersion\":\"0.1\"}"));
     }
 
     void theFirstInsertedUnitWinsItsSubject()
     {
         // Devices of other roles never serve a subject, even when they were listed first.
         QVERIFY(joinGroup());
-        QVERIFY(m_broker.publish(discoveryTopic(), publication(QStringLiteral("other-station"), "ping",
-            R"({"version":"1","platform":"macos","role":"master","subjectIds":["s1"],"deviceName":"Mac"})")));
+        QVERIFY(m_broker.publish(discoveryTopic(),
+            publication(QStringLiteral("other-station"), "ping",
+                R"({"version":"1","platform":"macos","role":"master","subjectIds":["s1"],"deviceName":"Mac"})")));
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("other-station")), kWaitMs);
 
-        CameraUnitProcess& first = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        CameraUnitProcess& first = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
-        CameraUnitProcess& second = startUnit(QStringLiteral("unit-B"), {QStringLiteral("s1"), QStringLiteral("s2")});
+        CameraUnitProcess& second = startUnit(QStringLiteral("unit-B"), { QStringLiteral("s1"), QStringLiteral("s2") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-B")), kWaitMs);
         QVERIFY(first.waitForEvent("ready") && second.waitForEvent("ready"));
 
@@ -203,10 +204,11 @@ private Q_SLOTS:
         QVERIFY(first.waitFor(CameraUnitProcess::received(QStringLiteral("ping"), kStation)));
         QVERIFY(second.waitFor(CameraUnitProcess::received(QStringLiteral("ping"), kStation)));
         const int heard = stationHeardFromOthers(QStringLiteral("ping"));
-        second.send({{"say", "ping"}});
+        second.send({ { "say", "ping" } });
         QTRY_COMPARE_WITH_TIMEOUT(stationHeardFromOthers(QStringLiteral("ping")), heard + 1, kWaitMs);
 
-        QCOMPARE(listedIds(), (QStringList{QStringLiteral("other-station"), QStringLiteral("unit-A"), QStringLiteral("unit-B")}));
+        QCOMPARE(listedIds(),
+            (QStringList { QStringLiteral("other-station"), QStringLiteral("unit-A"), QStringLiteral("unit-B") }));
         QCOMPARE(m_discoverer->getSlaveDevice(QStringLiteral("s1"))->deviceId, QStringLiteral("unit-A"));
         QCOMPARE(m_discoverer->getSlaveDevice(QStringLiteral("s2"))->deviceId, QStringLiteral("unit-B"));
     }
@@ -222,37 +224,38 @@ private Q_SLOTS:
     {
         QFETCH(int, how);
         QVERIFY(joinGroup());
-        CameraUnitProcess& staying = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
-        CameraUnitProcess& leaving = startUnit(QStringLiteral("unit-B"), {QStringLiteral("s1")});
+        CameraUnitProcess& staying = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
+        CameraUnitProcess& leaving = startUnit(QStringLiteral("unit-B"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")) && isListed(QStringLiteral("unit-B")), kWaitMs);
         QVERIFY(staying.waitForEvent("ready"));
 
         QSignalSpy updates(m_discoverer.get(), &DeviceDiscoverer::updates);
         if (how == 0)
-            leaving.send({{"say", "bye"}});
+            leaving.send({ { "say", "bye" } });
         else
             QVERIFY(leaving.stop(how));
         QTRY_VERIFY_WITH_TIMEOUT(!isListed(QStringLiteral("unit-B")), kWaitMs);
         QVERIFY(!updates.isEmpty());
-        QCOMPARE(listedIds(), QStringList{QStringLiteral("unit-A")});
+        QCOMPARE(listedIds(), QStringList { QStringLiteral("unit-A") });
         QCOMPARE(m_discoverer->getSlaveDevice(QStringLiteral("s1"))->deviceId, QStringLiteral("unit-A"));
     }
 
     void aByeFromAnUnlistedDeviceStillUpdates()
     {
         QVERIFY(joinGroup());
-        startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
         QSignalSpy updates(m_discoverer.get(), &DeviceDiscoverer::updates);
-        QVERIFY(m_broker.publish(discoveryTopic(), "{\"sender\":\"ghost\",\"timestamp\":1,\"type\":\"info\",\"subtype\":\"bye\"}"));
+        QVERIFY(m_broker.publish(
+            discoveryTopic(), "{\"sender\":\"ghost\",\"timestamp\":1,\"type\":\"info\",\"subtype\":\"bye\"}"));
         QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 1, kWaitMs);
-        QCOMPARE(listedIds(), QStringList{QStringLiteral("unit-A")});
+        QCOMPARE(listedIds(), QStringList { QStringLiteral("unit-A") });
     }
 
     void theStationsOwnAnnouncementsAreIgnored()
     {
         QVERIFY(joinGroup());
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
         QVERIFY(unit.waitForEvent("ready"));
 
@@ -261,22 +264,22 @@ private Q_SLOTS:
         const QByteArray announcement
             = R"({"version":"1","platform":"android","role":"slave","subjectIds":["s9"],"deviceName":"Me"})";
         const int pongs = stationPublished(QStringLiteral("pong"));
-        unit.send({{"raw", publication(kStation, "pong", announcement).toStdString()}});
-        unit.send({{"raw", publication(kStation, "ping", announcement).toStdString()}});
-        unit.send({{"say", "ping"}});
+        unit.send({ { "raw", publication(kStation, "pong", announcement).toStdString() } });
+        unit.send({ { "raw", publication(kStation, "ping", announcement).toStdString() } });
+        unit.send({ { "say", "ping" } });
         QTRY_COMPARE_WITH_TIMEOUT(stationPublished(QStringLiteral("pong")), pongs + 1, kWaitMs);
         QVERIFY(!isListed(kStation));
         QVERIFY(!m_discoverer->getSlaveDevice(QStringLiteral("s9")));
-        QCOMPARE(listedIds(), QStringList{QStringLiteral("unit-A")});
+        QCOMPARE(listedIds(), QStringList { QStringLiteral("unit-A") });
     }
 
     void aCallToMonitorIsRefusedOnlyWhenItNamesTheStation()
     {
         QVERIFY(joinGroup());
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QVERIFY(unit.waitForEvent("ready"));
-        unit.send({{"callToMonitor", {{"subjectId", "s1"}, {"deviceId", "another-station"}}}});
-        unit.send({{"callToMonitor", {{"subjectId", "s1"}, {"deviceId", "station"}}}});
+        unit.send({ { "callToMonitor", { { "subjectId", "s1" }, { "deviceId", "another-station" } } } });
+        unit.send({ { "callToMonitor", { { "subjectId", "s1" }, { "deviceId", "station" } } } });
         const auto rejected = CameraUnitProcess::received(QStringLiteral("monitoringRejected"), kStation);
         QVERIFY(unit.waitFor(rejected));
 
@@ -288,18 +291,20 @@ private Q_SLOTS:
         const auto answer = std::find_if(unit.events().begin(), unit.events().end(), rejected);
         QCOMPARE(QString::fromStdString(answer->at("topic").get<std::string>()), discoveryTopic());
         QCOMPARE(QString::fromStdString(answer->at("data").dump()), QStringLiteral("\"unimplemented\""));
-        const QStringList published = m_logs->messages(LogLevel::debug).filter(payloadSubtype(QStringLiteral("monitoringRejected")));
-        QVERIFY2(published.first().startsWith(QStringLiteral("Publishing message {\"data\":\"unimplemented\",\"sender\":\"station\",")),
-                 qPrintable(published.first()));
+        const QStringList published
+            = m_logs->messages(LogLevel::debug).filter(payloadSubtype(QStringLiteral("monitoringRejected")));
+        QVERIFY2(published.first().startsWith(
+                     QStringLiteral("Publishing message {\"data\":\"unimplemented\",\"sender\":\"station\",")),
+            qPrintable(published.first()));
     }
 
     void theStationCallsAUnitToMonitor_data()
     {
         QTest::addColumn<QStringList>("unitArguments");
         QTest::addColumn<std::optional<MonitoringRejectionReason>>("reason");
-        QTest::newRow("refused") << QStringList{QStringLiteral("--reject-calls"), QStringLiteral("isSlave")}
+        QTest::newRow("refused") << QStringList { QStringLiteral("--reject-calls"), QStringLiteral("isSlave") }
                                  << std::optional<MonitoringRejectionReason>(MonitoringRejectionReason::isSlave);
-        QTest::newRow("started") << QStringList{} << std::optional<MonitoringRejectionReason>();
+        QTest::newRow("started") << QStringList {} << std::optional<MonitoringRejectionReason>();
     }
     void theStationCallsAUnitToMonitor()
     {
@@ -308,26 +313,27 @@ private Q_SLOTS:
         QList<MonitoringRejectionReason> reasons;
         m_discoverer->setRejectionCallback([&](MonitoringRejectionReason r) { reasons.append(r); });
         QVERIFY(joinGroup());
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")}, unitArguments);
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") }, unitArguments);
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
 
         m_discoverer->callToMonitor(QStringLiteral("s2"), QStringLiteral("unit-A"));
         QVERIFY(unit.waitFor(CameraUnitProcess::named("callToMonitor")));
         const auto request = std::find_if(unit.events().begin(), unit.events().end(),
-                                          CameraUnitProcess::received(QStringLiteral("callToMonitor"), kStation));
+            CameraUnitProcess::received(QStringLiteral("callToMonitor"), kStation));
         QVERIFY(request != unit.events().end());
         QCOMPARE(QString::fromStdString(request->at("topic").get<std::string>()),
-                 QStringLiteral("wimsy3/") + m_group + QStringLiteral("/control/callToMonitor"));
-        QCOMPARE(QString::fromStdString(request->at("data").dump()), QStringLiteral(R"({"subjectId":"s2","deviceId":"unit-A"})"));
+            QStringLiteral("wimsy3/") + m_group + QStringLiteral("/control/callToMonitor"));
+        QCOMPARE(QString::fromStdString(request->at("data").dump()),
+            QStringLiteral(R"({"subjectId":"s2","deviceId":"unit-A"})"));
 
         if (reason) {
-            QTRY_COMPARE_WITH_TIMEOUT(reasons, QList<MonitoringRejectionReason>{*reason}, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(reasons, QList<MonitoringRejectionReason> { *reason }, kWaitMs);
             QVERIFY(!m_discoverer->getSlaveDevice(QStringLiteral("s2")));
         } else {
             // The unit takes the subject and says so in a new announcement.
             QTRY_VERIFY_WITH_TIMEOUT(m_discoverer->getSlaveDevice(QStringLiteral("s2")).has_value(), kWaitMs);
             QCOMPARE(m_discoverer->getDevice(QStringLiteral("unit-A"))->subjectIds,
-                     (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
+                (QStringList { QStringLiteral("s1"), QStringLiteral("s2") }));
             QVERIFY(reasons.isEmpty());
         }
     }
@@ -337,23 +343,25 @@ private Q_SLOTS:
         QList<MonitoringRejectionReason> reasons;
         m_discoverer->setRejectionCallback([&](MonitoringRejectionReason r) { reasons.append(r); });
         QVERIFY(joinGroup());
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QVERIFY(unit.waitForEvent("ready"));
-        unit.send({{"raw", publication(QStringLiteral("unit-A"), "monitoringRejected", "\"busy\"").toStdString()}});
-        unit.send({{"raw", publication(QStringLiteral("unit-A"), "monitoringRejected", "\"INBACKGROUND\"").toStdString()}});
-        QTRY_COMPARE_WITH_TIMEOUT(reasons, QList<MonitoringRejectionReason>{MonitoringRejectionReason::inBackground}, kWaitMs);
+        unit.send({ { "raw", publication(QStringLiteral("unit-A"), "monitoringRejected", "\"busy\"").toStdString() } });
+        unit.send({ { "raw",
+            publication(QStringLiteral("unit-A"), "monitoringRejected", "\"INBACKGROUND\"").toStdString() } });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            reasons, QList<MonitoringRejectionReason> { MonitoringRejectionReason::inBackground }, kWaitMs);
         QCOMPARE(m_logs->count(LogLevel::error, QStringLiteral("Failed to parse MQTT message - exception - ")), 1);
     }
 
     void aBrokerRestartAnnouncesAgainAndKeepsTheOrder()
     {
         QVERIFY(joinGroup());
-        CameraUnitProcess& first = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        CameraUnitProcess& first = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
-        CameraUnitProcess& second = startUnit(QStringLiteral("unit-B"), {QStringLiteral("s1")});
+        CameraUnitProcess& second = startUnit(QStringLiteral("unit-B"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-B")), kWaitMs);
         // What the second unit says about itself changes while the broker is away.
-        second.send({{"set", {{"deviceName", "Nursery, renamed"}}}});
+        second.send({ { "set", { { "deviceName", "Nursery, renamed" } } } });
 
         m_broker.stop();
         QVERIFY(first.waitForEvent("disconnected") && second.waitForEvent("disconnected"));
@@ -361,13 +369,14 @@ private Q_SLOTS:
         m_logs->clear();
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
-        QTRY_COMPARE_WITH_TIMEOUT(m_provider->connectionState(), std::optional(BrokerConnectionState::connected), 3 * kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_provider->connectionState(), std::optional(BrokerConnectionState::connected), 3 * kWaitMs);
 
         // The station pings again; both units are heard again and keep their places.
         QTRY_COMPARE_WITH_TIMEOUT(stationPublished(QStringLiteral("ping")), 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_discoverer->getDevice(QStringLiteral("unit-B"))->deviceName,
-                                  QStringLiteral("Nursery, renamed"), 3 * kWaitMs);
-        QCOMPARE(listedIds(), (QStringList{QStringLiteral("unit-A"), QStringLiteral("unit-B")}));
+            QStringLiteral("Nursery, renamed"), 3 * kWaitMs);
+        QCOMPARE(listedIds(), (QStringList { QStringLiteral("unit-A"), QStringLiteral("unit-B") }));
         QCOMPARE(m_discoverer->getSlaveDevice(QStringLiteral("s1"))->deviceId, QStringLiteral("unit-A"));
 
         // Exactly one pong per ping heard since the restart; the unit's extra ping makes sure at least
@@ -375,7 +384,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_provider->subscribedTopics().contains(discoveryTopic()), kWaitMs);
         QVERIFY(first.waitForEvent("ready"));
         const int heard = stationHeardFromOthers(QStringLiteral("ping"));
-        first.send({{"say", "ping"}});
+        first.send({ { "say", "ping" } });
         QTRY_COMPARE_WITH_TIMEOUT(stationHeardFromOthers(QStringLiteral("ping")), heard + 1, kWaitMs);
         QCOMPARE(stationPublished(QStringLiteral("pong")), stationHeardFromOthers(QStringLiteral("ping")));
         QCOMPARE(stationPublished(QStringLiteral("ping")), 1);
@@ -390,23 +399,24 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_provider->subscribedTopics().contains(discoveryTopic()), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(stationPublished(QStringLiteral("ping")), 2, kWaitMs);
 
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
         QVERIFY(unit.waitForEvent("ready"));
         // One listener and one Messenger: the unit's ping gets one pong, the old group nothing.
         QCOMPARE(stationPublished(QStringLiteral("pong")), 1);
-        QVERIFY(!m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/") + firstGroup + QStringLiteral("/deviceDiscovery")));
+        QVERIFY(!m_provider->subscribedTopics().contains(
+            QStringLiteral("wimsy3/") + firstGroup + QStringLiteral("/deviceDiscovery")));
     }
 
     void leavingTheGroupKeepsTheList()
     {
         QVERIFY(joinGroup());
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
         QCoro::waitFor(m_discoverer->disconnectFromGroup());
         QTRY_VERIFY_WITH_TIMEOUT(!m_provider->subscribedTopics().contains(discoveryTopic()), kWaitMs);
         QVERIFY(unit.stop());
-        QCOMPARE(listedIds(), QStringList{QStringLiteral("unit-A")});
+        QCOMPARE(listedIds(), QStringList { QStringLiteral("unit-A") });
         QCOMPARE(m_discoverer->getDevice(QStringLiteral("unit-A"))->active, true);
     }
 
@@ -417,28 +427,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("statusData");
-        QTest::newRow("torch") << "torch" << R"({"value":70})" << "torch" << R"({"value":70})";
-        QTest::newRow("audioThreshold") << "audioThreshold" << R"({"audioThreshold":35})" << "audioThreshold"
+        QTest::newRow("torch") << "torch"
+                               << R"({"value":70})"
+                               << "torch"
+                               << R"({"value":70})";
+        QTest::newRow("audioThreshold") << "audioThreshold"
+                                        << R"({"audioThreshold":35})"
+                                        << "audioThreshold"
                                         << R"({"audioThreshold":35})";
-        QTest::newRow("nextCamera") << "nextCamera" << R"({"deviceCameraOrientation":"front"})" << "currentCameraId"
+        QTest::newRow("nextCamera") << "nextCamera"
+                                    << R"({"deviceCameraOrientation":"front"})"
+                                    << "currentCameraId"
                                     << R"({"id":"1"})";
-        QTest::newRow("torch gone with the front camera") << "nextCamera" << R"({"deviceCameraOrientation":"front"})"
-                                                          << "torchAvailable" << R"({"available":false})";
+        QTest::newRow("torch gone with the front camera") << "nextCamera"
+                                                          << R"({"deviceCameraOrientation":"front"})"
+                                                          << "torchAvailable"
+                                                          << R"({"available":false})";
         QTest::newRow("notificationsSettings")
-            << "notificationsSettings" << R"({"batteryCharging":false,"batteryLowLevel":true,"childDisconnect":false,"childAwake":true})"
-            << "notificationsSettings" << R"({"batteryCharging":false,"batteryLowLevel":true,"childDisconnect":false,"childAwake":true})";
+            << "notificationsSettings"
+            << R"({"batteryCharging":false,"batteryLowLevel":true,"childDisconnect":false,"childAwake":true})"
+            << "notificationsSettings"
+            << R"({"batteryCharging":false,"batteryLowLevel":true,"childDisconnect":false,"childAwake":true})";
         QTest::newRow("motionDetectionSettings")
             << "motionDetectionSettings"
             << R"({"enable":true,"isSavingVideoEnabled":true,"isMotionSirenEnabled":false,"motionDetectionIntensity":"high"})"
             << "motionDetectionSettings"
             << R"({"enable":true,"isSavingVideoEnabled":true,"isMotionSirenEnabled":false,"motionDetectionIntensity":"high"})";
-        QTest::newRow("audioAnalysisSettings") << "audioAnalysisSettings" << R"({"enable":true})" << "audioAnalysisSettings"
+        QTest::newRow("audioAnalysisSettings") << "audioAnalysisSettings"
+                                               << R"({"enable":true})"
+                                               << "audioAnalysisSettings"
                                                << R"({"enable":true})";
-        QTest::newRow("saveMode") << "saveMode"
-                                  << R"({"isPowerSaveModeEnabled":true,"isLowDataModeEnabled":false,"isLowResolutionEnabled":true})"
-                                  << "saveMode"
-                                  << R"({"isPowerSaveModeEnabled":true,"isLowDataModeEnabled":false,"isLowResolutionEnabled":true})";
-        QTest::newRow("speakVideo") << "speakVideo" << R"({"enable":true})" << "speak"
+        QTest::newRow("saveMode")
+            << "saveMode"
+            << R"({"isPowerSaveModeEnabled":true,"isLowDataModeEnabled":false,"isLowResolutionEnabled":true})"
+            << "saveMode"
+            << R"({"isPowerSaveModeEnabled":true,"isLowDataModeEnabled":false,"isLowResolutionEnabled":true})";
+        QTest::newRow("speakVideo") << "speakVideo"
+                                    << R"({"enable":true})"
+                                    << "speak"
                                     << R"({"isActive":true,"deviceId":"station"})";
     }
     void theUnitAnswersEachControlWithItsStatus()
@@ -450,19 +476,24 @@ private Q_SLOTS:
         auto session = Messenger::make(stationSettings(QStringLiteral("s1")), m_provider);
         QObject subscriber;
         QList<std::pair<QString, QString>> reports;
-        session->subscribe(CoreMessageType::status, &subscriber, [&](const std::shared_ptr<const BaseMessage>& message) {
-            if (message->sender == QLatin1String("unit-A"))
-                reports.append({message->subtypeName(), *message->dataText()});
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/") + m_group + QStringLiteral("/s1/status/") + status), kWaitMs);
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")});
+        session->subscribe(
+            CoreMessageType::status, &subscriber, [&](const std::shared_ptr<const BaseMessage>& message) {
+                if (message->sender == QLatin1String("unit-A"))
+                    reports.append({ message->subtypeName(), *message->dataText() });
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->subscribedTopics().contains(
+                                     QStringLiteral("wimsy3/") + m_group + QStringLiteral("/s1/status/") + status),
+            kWaitMs);
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
         // The full report on connecting comes first, with other values than the control's.
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.first == QLatin1String("saveMode"); }), kWaitMs);
-        QVERIFY(!reports.contains(std::pair{status, statusData}));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(reports.begin(), reports.end(),
+                                     [](const auto& r) { return r.first == QLatin1String("saveMode"); }),
+            kWaitMs);
+        QVERIFY(!reports.contains(std::pair { status, statusData }));
 
         const auto command = ControlMessage::outgoing(*fromWireName<ControlMessageSubtype>(control), kStation, data);
         session->publish(*command);
-        QTRY_VERIFY_WITH_TIMEOUT(reports.contains(std::pair{status, statusData}), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.contains(std::pair { status, statusData }), kWaitMs);
         QVERIFY(unit.waitFor([&](const auto& event) {
             return event.value("event", "") == "applied" && event.value("subtype", "") == control.toStdString();
         }));
@@ -473,14 +504,17 @@ private Q_SLOTS:
         auto session = Messenger::make(stationSettings(QStringLiteral("s1")), m_provider);
         QObject subscriber;
         QList<int> levels;
-        session->subscribe(CoreMessageType::status, &subscriber, [&](const std::shared_ptr<const BaseMessage>& message) {
-            if (message->subtypeName() == QLatin1String("audioLevel"))
-                levels.append(message->json()->at("audioLevel").get<int>());
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/") + m_group + QStringLiteral("/s1/status/audioLevel")), kWaitMs);
+        session->subscribe(
+            CoreMessageType::status, &subscriber, [&](const std::shared_ptr<const BaseMessage>& message) {
+                if (message->subtypeName() == QLatin1String("audioLevel"))
+                    levels.append(message->json()->at("audioLevel").get<int>());
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->subscribedTopics().contains(
+                                     QStringLiteral("wimsy3/") + m_group + QStringLiteral("/s1/status/audioLevel")),
+            kWaitMs);
         // A steady tone at a tenth of full scale measures about -23 dB.
-        startUnit(QStringLiteral("unit-A"), {QStringLiteral("s1")},
-                  {QStringLiteral("--audio-source"), QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.1")});
+        startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") },
+            { QStringLiteral("--audio-source"), QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.1") });
         QTRY_VERIFY_WITH_TIMEOUT(levels.size() >= 2, kWaitMs);
         for (const int level : levels)
             QVERIFY2(level >= -26 && level <= -20, qPrintable(QString::number(level)));

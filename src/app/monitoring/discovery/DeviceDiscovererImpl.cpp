@@ -14,9 +14,9 @@ const QString kOwnCoreVersion = QStringLiteral("0.1");
 } // namespace
 
 DeviceDiscovererImpl::DeviceDiscovererImpl(ProviderSource provider, QObject* parent)
-    : DeviceDiscoverer(parent), m_providerSource(std::move(provider))
-{
-}
+    : DeviceDiscoverer(parent)
+    , m_providerSource(std::move(provider))
+{ }
 
 DeviceDiscovererImpl::~DeviceDiscovererImpl()
 {
@@ -30,11 +30,11 @@ void DeviceDiscovererImpl::setSettings(const MqttSettings& settings)
     auto messenger = Messenger::make(settings, m_providerSource());
     QObject::disconnect(m_stateListener);
     m_messenger = std::move(messenger);
-    m_stateListener = QObject::connect(m_messenger.get(), &Messenger::connectionStateChanged, this,
-                                       [this](BrokerConnectionState state) {
-                                           if (state == BrokerConnectionState::connected)
-                                               onConnected();
-                                       });
+    m_stateListener = QObject::connect(
+        m_messenger.get(), &Messenger::connectionStateChanged, this, [this](BrokerConnectionState state) {
+            if (state == BrokerConnectionState::connected)
+                onConnected();
+        });
     // The same settings keep a running connection, which announces no new state.
     if (m_messenger->connectionState() == BrokerConnectionState::connected)
         onConnected();
@@ -108,8 +108,8 @@ void DeviceDiscovererImpl::infoMessageReceived(const InfoMessage& message)
     case InfoMessageSubtype::monitoringRejected:
         if (message.data && message.data->is_string() && m_rejectionCallback) {
             // An unknown reason makes the message unreadable; the Messenger logs it.
-            const auto reason = requireWireName<MonitoringRejectionReason>(
-                QString::fromStdString(message.data->get<std::string>()));
+            const auto reason
+                = requireWireName<MonitoringRejectionReason>(QString::fromStdString(message.data->get<std::string>()));
             m_rejectionCallback(reason);
         }
         break;
@@ -129,8 +129,8 @@ void DeviceDiscovererImpl::controlMessageReceived(const ControlMessage& message)
     if (request.deviceId != m_settings->deviceId || !m_ownData)
         return;
     // This station never starts monitoring on another device's request.
-    m_messenger->publish(*InfoMessage::outgoing(InfoMessageSubtype::monitoringRejected, m_settings->deviceId,
-                                                QStringLiteral("\"unimplemented\"")));
+    m_messenger->publish(*InfoMessage::outgoing(
+        InfoMessageSubtype::monitoringRejected, m_settings->deviceId, QStringLiteral("\"unimplemented\"")));
 }
 
 void DeviceDiscovererImpl::record(const InfoMessage& message)
@@ -146,7 +146,7 @@ void DeviceDiscovererImpl::record(const InfoMessage& message)
     device.coreVersion = data.coreVersion;
     device.active = true;
     const auto found = std::find_if(m_devices.begin(), m_devices.end(),
-                                    [&](const DiscoveryDevice& known) { return known.deviceId == device.deviceId; });
+        [&](const DiscoveryDevice& known) { return known.deviceId == device.deviceId; });
     if (found != m_devices.end())
         *found = device;
     else
@@ -178,7 +178,7 @@ void DeviceDiscovererImpl::callToMonitor(const QString& subjectId, const QString
         return;
     // Without a subject the Messenger sends it to <prefix>/control/callToMonitor.
     m_messenger->publish(*ControlMessage::outgoing(ControlMessageSubtype::callToMonitor, m_settings->deviceId,
-                                                   CallToMonitorData{subjectId, deviceId}.toJson()));
+        CallToMonitorData { subjectId, deviceId }.toJson()));
 }
 
 void DeviceDiscovererImpl::setRejectionCallback(RejectionCallback callback)

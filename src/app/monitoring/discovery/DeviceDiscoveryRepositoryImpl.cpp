@@ -2,8 +2,7 @@
 
 DeviceDiscoveryRepositoryImpl::DeviceDiscoveryRepositoryImpl(std::shared_ptr<DeviceDiscoverer> discoverer)
     : m_discoverer(std::move(discoverer))
-{
-}
+{ }
 
 QCoro::Task<std::optional<DiscoveryDevice>> DeviceDiscoveryRepositoryImpl::getSlaveDeviceInUse(QString subjectId)
 {
