@@ -499,6 +499,31 @@ private Q_SLOTS:
         }));
     }
 
+    // The media switches only change what the unit sends over its peer connection.
+    void theUnitFollowsTheMediaSwitches_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("audio") << "audio";
+        QTest::newRow("video") << "video";
+        QTest::newRow("speakVideo") << "speakVideo";
+    }
+    void theUnitFollowsTheMediaSwitches()
+    {
+        QFETCH(QString, control);
+        auto session = Messenger::make(stationSettings(QStringLiteral("s1")), m_provider);
+        QTRY_COMPARE_WITH_TIMEOUT(session->connectionState(), BrokerConnectionState::connected, kWaitMs);
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
+        QVERIFY(unit.waitForEvent("ready"));
+        session->publish(*ControlMessage::outgoing(
+            *fromWireName<ControlMessageSubtype>(control), kStation, QStringLiteral(R"({"enable":true})")));
+        nlohmann::ordered_json expected { { "audio", false }, { "video", false }, { "speakVideo", false } };
+        expected[control.toStdString()] = true;
+        QVERIFY(unit.waitFor([&](const auto& event) {
+            return event.value("event", "") == "applied" && event.value("subtype", "") == control.toStdString()
+                && event.at("media") == expected;
+        }));
+    }
+
     void theUnitReportsItsSoundLevelFromGStreamer()
     {
         auto session = Messenger::make(stationSettings(QStringLiteral("s1")), m_provider);
