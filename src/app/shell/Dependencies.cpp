@@ -19,6 +19,8 @@
 #include "l10n/LocalizationScope.h"
 #include "logging/AppLogReposiotryImpl.h"
 #include "logging/DatabaseHelper.h"
+#include "monitoring/discovery/DeviceDiscovererImpl.h"
+#include "monitoring/discovery/DeviceDiscoveryRepositoryImpl.h"
 #include "notifications/LocalPushMessaging.h"
 #include "shell/ErrorHandler.h"
 #include "shell/PlatformHelper.h"
@@ -72,6 +74,12 @@ void initDependencies()
     registry.registerSingletonSafe(routerConfiguration);
     registry.registerSingletonSafe(
         std::make_shared<SettingsRouterConfiguration>(SettingsRouterConfiguration::routes()));
+
+    // Discovery runs for the whole program; it joins the account's exchange once the home screen
+    // hands it the broker settings, and only then makes the shared broker connection.
+    const auto discoverer = std::make_shared<DeviceDiscovererImpl>();
+    registry.registerSingletonSafe<DeviceDiscoverer>(discoverer);
+    registry.registerSingletonSafe<DeviceDiscoveryRepository>(std::make_shared<DeviceDiscoveryRepositoryImpl>(discoverer));
 
     CleanDataUseCase::Hooks cleanHooks;
     cleanHooks.forgetDevices = [devices] { devices->forgetDevices(); };

@@ -11,6 +11,12 @@ public:
     QList<DiscoveryDevice> online;
     int disconnects = 0;
 
+    void setSettings(const MqttSettings&) override { }
+    QList<DiscoveryDevice> devices() const override { return online; }
+    void callToMonitor(const QString&, const QString&) override { }
+    void updateInfo() override { }
+    void setRejectionCallback(RejectionCallback) override { }
+
     std::optional<DiscoveryDevice> getSlaveDevice(const QString& subjectId) const override
     {
         for (const DiscoveryDevice& device : online) {

@@ -1,0 +1,101 @@
+#include "CameraUnitProcess.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <csignal>
+
+CameraUnitProcess::CameraUnitProcess(QStringList arguments)
+{
+    // The unit's own diagnostics (GStreamer, Paho) go to the test's output.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readEvents(); });
+    m_process.start(executablePath(), arguments << QStringLiteral("--script"));
+    m_process.waitForStarted(10000);
+}
+
+CameraUnitProcess::~CameraUnitProcess()
+{
+    if (m_process.state() != QProcess::NotRunning && !stop()) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString CameraUnitProcess::executablePath()
+{
+    return qEnvironmentVariable("WIMSY_BUILD_DIR") + QStringLiteral("/bin/wimsy-camera-unit");
+}
+
+void CameraUnitProcess::readEvents()
+{
+    m_pending += m_process.readAllStandardOutput();
+    qsizetype end = 0;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        auto event = nlohmann::ordered_json::parse(line.toStdString(), nullptr, false);
+        if (event.is_object())
+            m_events.append(std::move(event));
+        else
+            qWarning("camera unit printed a line that is not an event: %s", line.constData());
+    }
+}
+
+const QList<CameraUnitProcess::Event>& CameraUnitProcess::events()
+{
+    readEvents();
+    return m_events;
+}
+
+int CameraUnitProcess::count(const Predicate& predicate)
+{
+    const auto& all = events();
+    return int(std::count_if(all.begin(), all.end(), predicate));
+}
+
+bool CameraUnitProcess::waitFor(const Predicate& predicate, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return count(predicate) > 0; }, timeoutMs);
+}
+
+bool CameraUnitProcess::waitForEvent(const char* name, int timeoutMs)
+{
+    return waitFor(named(name), timeoutMs);
+}
+
+void CameraUnitProcess::send(const nlohmann::ordered_json& command)
+{
+    m_process.write(QByteArray::fromStdString(command.dump() + '\n'));
+    m_process.waitForBytesWritten(5000);
+}
+
+bool CameraUnitProcess::stop(int signal)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    ::kill(pid_t(m_process.processId()), signal);
+    return waitForExit();
+}
+
+bool CameraUnitProcess::waitForExit(int timeoutMs)
+{
+    if (m_process.state() != QProcess::NotRunning
+        && !QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs))
+        return false;
+    readEvents();
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+CameraUnitProcess::Predicate CameraUnitProcess::received(const QString& subtype, const QString& sender)
+{
+    return [subtype = subtype.toStdString(), sender = sender.toStdString()](const Event& event) {
+        return event.value("event", "") == "received" && event.value("subtype", "") == subtype
+            && event.value("sender", "") == sender;
+    };
+}
+
+CameraUnitProcess::Predicate CameraUnitProcess::named(const char* name)
+{
+    return [name = std::string(name)](const Event& event) { return event.value("event", "") == name; };
+}

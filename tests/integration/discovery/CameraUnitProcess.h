@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+// One simulated camera unit (bin/wimsy-camera-unit) as a child process of a test, in scripted mode:
+// commands go to its standard input as JSON lines, and the events it prints come back parsed. Stopped
+// with SIGTERM (so it says bye) when the object goes.
+class CameraUnitProcess {
+public:
+    using Event = nlohmann::ordered_json;
+    using Predicate = std::function<bool(const Event&)>;
+
+    explicit CameraUnitProcess(QStringList arguments);
+    ~CameraUnitProcess();
+    CameraUnitProcess(const CameraUnitProcess&) = delete;
+    CameraUnitProcess& operator=(const CameraUnitProcess&) = delete;
+
+    static QString executablePath();
+
+    // Every event printed so far (the event loop delivers them; QTRY_ loops keep it running).
+    const QList<Event>& events();
+    int count(const Predicate& predicate);
+    // Runs the event loop until an event matches; false after timeoutMs.
+    bool waitFor(const Predicate& predicate, int timeoutMs = 20000);
+    bool waitForEvent(const char* name, int timeoutMs = 20000);
+
+    void send(const nlohmann::ordered_json& command);
+    // SIGTERM or SIGINT, then waits for the exit; true when it ended by itself with exit code 0.
+    bool stop(int signal = 15);
+    bool waitForExit(int timeoutMs = 20000);
+
+    // Matchers for the common events.
+    static Predicate received(const QString& subtype, const QString& sender);
+    static Predicate named(const char* name);
+
+private:
+    void readEvents();
+
+    QProcess m_process;
+    QByteArray m_pending;
+    QList<Event> m_events;
+};

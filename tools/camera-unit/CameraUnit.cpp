@@ -1,0 +1,432 @@
+#include "CameraUnit.h"
+
+#include "AudioLevelSource.h"
+#include "EventLog.h"
+#include "UnitMqttClient.h"
+
+#include "messaging/CoreMessageType.h"
+#include "messaging/MqttPayloadCodec.h"
+#include "messaging/model/AudioLevelData.h"
+#include "messaging/model/AudioTresholdData.h"
+#include "messaging/model/BatteryData.h"
+#include "messaging/model/CallToMonitorData.h"
+#include "messaging/model/ConnectivityData.h"
+#include "messaging/model/ControlMessageSubtype.h"
+#include "messaging/model/CurrentCameraIdData.h"
+#include "messaging/model/EnableData.h"
+#include "messaging/model/PayloadFields.h"
+#include "messaging/model/SpeakData.h"
+#include "messaging/model/SubjectActivityData.h"
+#include "messaging/model/SwapCameraControlData.h"
+#include "messaging/model/TorchAvailableData.h"
+#include "messaging/model/TorchData.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+constexpr int kLastWordsMs = 3000;
+
+nlohmann::ordered_json eventData(const std::optional<nlohmann::ordered_json>& data)
+{
+    return data ? *data : nlohmann::ordered_json();
+}
+
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
+
+// The percentage the station shows for a level; the unit compares it with the threshold.
+int levelPercent(int level)
+{
+    const double p = (level + 20) / 70.0;
+    return p == 0 ? 100 : int(std::lround(100 * (1 - std::abs(p))));
+}
+
+} // namespace
+
+CameraUnit::CameraUnit(CameraUnitOptions options, AudioLevelSource& audio, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_audio(audio)
+{
+    m_state.cameras = m_options.cameras;
+    m_state.batteryLevel = m_options.batteryLevel;
+    m_state.batteryState = m_options.batteryState;
+    m_state.connectivity = m_options.connectivity;
+}
+
+CameraUnit::~CameraUnit() = default;
+
+QString CameraUnit::prefix() const
+{
+    return QStringLiteral("wimsy3/") + m_options.groupId;
+}
+
+QString CameraUnit::discoveryTopic() const
+{
+    return prefix() + QStringLiteral("/deviceDiscovery");
+}
+
+QString CameraUnit::subjectTopic(const QString& subjectId, const QString& kind, const QString& subtype) const
+{
+    return prefix() + QLatin1Char('/') + subjectId + QLatin1Char('/') + kind + QLatin1Char('/') + subtype;
+}
+
+QStringList CameraUnit::topics() const
+{
+    QStringList list { discoveryTopic(), prefix() + QStringLiteral("/control/callToMonitor") };
+    for (const QString& subjectId : m_options.subjectIds)
+        list.append(subjectTopic(subjectId, QStringLiteral("control"), QStringLiteral("+")));
+    return list;
+}
+
+DiscoveryDeviceData CameraUnit::announcement() const
+{
+    DiscoveryDeviceData data;
+    data.version = m_options.appVersion;
+    data.platform = m_options.platform;
+    data.role = DeviceRole::slave;
+    data.subjectIds = m_options.subjectIds;
+    data.deviceName = m_options.name;
+    data.appState = AppState::foreground;
+    data.isPlaybackActive = m_isPlaybackActive;
+    data.permissionStatus = 0;
+    data.coreVersion = m_options.coreVersion;
+    return data;
+}
+
+void CameraUnit::start()
+{
+    UnitMqttClient::Settings settings { m_options.broker, m_options.caFile, m_options.user, m_options.password,
+        QStringLiteral("wimsy3-unit-") + m_options.deviceId };
+    m_client = std::make_unique<UnitMqttClient>(std::move(settings));
+    connect(m_client.get(), &UnitMqttClient::connected, this, &CameraUnit::onConnected);
+    connect(m_client.get(), &UnitMqttClient::subscribed, this, &CameraUnit::onSubscribed);
+    connect(m_client.get(), &UnitMqttClient::connectionLost, this, [this] {
+        m_ready = false;
+        EventLog::write({ { "event", "disconnected" } });
+    });
+    connect(m_client.get(), &UnitMqttClient::messageArrived, this, &CameraUnit::onMessage);
+    connect(&m_audio, &AudioLevelSource::levelMeasured, this, &CameraUnit::onLevel);
+    EventLog::write({ { "event", "starting" }, { "deviceId", text(m_options.deviceId) },
+        { "groupId", text(m_options.groupId) }, { "subjectIds", PayloadFields::textListValue(m_options.subjectIds) } });
+    m_client->start();
+}
+
+void CameraUnit::onConnected()
+{
+    EventLog::write({ { "event", "connected" } });
+    // A clean session: every connection subscribes afresh, then announces once the broker has the
+    // subscriptions, so the answers to the ping are heard.
+    m_ready = false;
+    m_client->subscribe(topics());
+}
+
+void CameraUnit::onSubscribed()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    EventLog::write({ { "event", "ready" } });
+    announce(InfoMessageSubtype::ping);
+    publishFullStatus(m_options.subjectIds);
+}
+
+void CameraUnit::leave()
+{
+    m_audio.stop();
+    if (m_client && m_client->isConnected()) {
+        const DiscoveryDeviceData data = announcement();
+        const Message envelope { m_options.deviceId, QDateTime::currentMSecsSinceEpoch(),
+            wireName(CoreMessageType::info), wireName(InfoMessageSubtype::bye) };
+        const QByteArray bytes = MqttPayloadCodec::encode(MqttPayloadCodec::publicationText(envelope, data.toJson()));
+        const bool delivered = m_client->publishAndWait(discoveryTopic(), bytes, kLastWordsMs);
+        EventLog::write({ { "event", "published" }, { "subtype", "bye" }, { "delivered", delivered } });
+        m_client->disconnectAndWait(kLastWordsMs);
+    }
+    EventLog::write({ { "event", "stopped" } });
+    Q_EMIT finished(0);
+}
+
+void CameraUnit::announce(InfoMessageSubtype subtype)
+{
+    publishEnvelope(discoveryTopic(), wireName(CoreMessageType::info), wireName(subtype), announcement().toJson());
+}
+
+void CameraUnit::publishEnvelope(
+    const QString& topic, const QString& type, const QString& subtype, const std::optional<QString>& dataText)
+{
+    if (!m_client || !m_client->isConnected())
+        return;
+    const Message envelope { m_options.deviceId, QDateTime::currentMSecsSinceEpoch(), type, subtype };
+    m_client->publish(topic, MqttPayloadCodec::encode(MqttPayloadCodec::publicationText(envelope, dataText)));
+    if (subtype != wireName(StatusMessageSubtype::audioLevel))
+        EventLog::write({ { "event", "published" }, { "topic", text(topic) }, { "type", text(type) },
+            { "subtype", text(subtype) } });
+}
+
+void CameraUnit::publishStatus(StatusMessageSubtype subtype, const QString& dataText)
+{
+    for (const QString& subjectId : std::as_const(m_options.subjectIds))
+        publishStatusTo(subjectId, wireName(subtype), dataText);
+}
+
+void CameraUnit::publishStatusTo(
+    const QString& subjectId, const QString& subtype, const std::optional<QString>& dataText)
+{
+    publishEnvelope(subjectTopic(subjectId, QStringLiteral("status"), subtype), wireName(CoreMessageType::status),
+        subtype, dataText);
+}
+
+void CameraUnit::publishFullStatus(const QStringList& subjectIds)
+{
+    const QList<std::pair<StatusMessageSubtype, QString>> reports {
+        { StatusMessageSubtype::state, SubjectActivityData { m_state.activity }.toJson() },
+        { StatusMessageSubtype::audioThreshold, AudioTresholdData { m_state.audioThreshold }.toJson() },
+        { StatusMessageSubtype::battery, BatteryData { m_state.batteryLevel, m_state.batteryState }.toJson() },
+        { StatusMessageSubtype::connectivity, ConnectivityData { m_state.connectivity }.toJson() },
+        { StatusMessageSubtype::torch, TorchData { m_state.torch }.toJson() },
+        { StatusMessageSubtype::torchAvailable, TorchAvailableData { m_state.torchAvailable() }.toJson() },
+        { StatusMessageSubtype::currentCameraId,
+            CurrentCameraIdData { m_state.cameras.value(m_state.currentCamera).id }.toJson() },
+        { StatusMessageSubtype::notificationsSettings, m_state.notifications.toJson() },
+        { StatusMessageSubtype::motionDetectionSettings, m_state.motionDetection.toJson() },
+        { StatusMessageSubtype::audioAnalysisSettings, m_state.audioAnalysis.toJson() },
+        { StatusMessageSubtype::saveMode, m_state.saveMode.toJson() },
+    };
+    for (const QString& subjectId : subjectIds) {
+        for (const auto& [subtype, dataText] : reports)
+            publishStatusTo(subjectId, wireName(subtype), dataText);
+    }
+}
+
+void CameraUnit::onLevel(int level)
+{
+    if (!m_ready)
+        return;
+    publishStatus(StatusMessageSubtype::audioLevel, AudioLevelData { level }.toJson());
+    updateActivity(level);
+}
+
+void CameraUnit::updateActivity(int level)
+{
+    const QString activity
+        = levelPercent(level) >= m_state.audioThreshold ? QStringLiteral("active") : QStringLiteral("inactive");
+    if (activity == m_state.activity)
+        return;
+    m_state.activity = activity;
+    publishStatus(StatusMessageSubtype::state, SubjectActivityData { activity }.toJson());
+}
+
+void CameraUnit::onMessage(const QString& topic, const QByteArray& payload)
+{
+    MqttPayloadCodec::Decoded decoded;
+    try {
+        decoded = MqttPayloadCodec::decodePublication(payload);
+    } catch (const std::exception& error) {
+        EventLog::write({ { "event", "unreadable" }, { "topic", text(topic) }, { "error", error.what() } });
+        return;
+    }
+    const Message& message = decoded.message;
+    // The broker hands a publisher its own publications back.
+    if (message.sender == m_options.deviceId)
+        return;
+    EventLog::write({ { "event", "received" }, { "topic", text(topic) }, { "type", text(message.type) },
+        { "subtype", text(message.subtype) }, { "sender", text(message.sender) },
+        { "data", eventData(decoded.data) } });
+    const auto type = fromWireName<CoreMessageType>(message.type);
+    try {
+        if (type == CoreMessageType::info && topic == discoveryTopic())
+            handleInfo(message);
+        else if (type == CoreMessageType::control)
+            handleControl(topic, message, decoded.data);
+    } catch (const std::exception& error) {
+        EventLog::write({ { "event", "unreadable" }, { "topic", text(topic) }, { "error", error.what() } });
+    }
+}
+
+void CameraUnit::handleInfo(const Message& message)
+{
+    if (fromWireName<InfoMessageSubtype>(message.subtype) == InfoMessageSubtype::ping)
+        announce(InfoMessageSubtype::pong);
+}
+
+void CameraUnit::handleControl(
+    const QString& topic, const Message& message, const std::optional<nlohmann::ordered_json>& data)
+{
+    if (!data) {
+        EventLog::write({ { "event", "ignored" }, { "topic", text(topic) }, { "why", "no data" } });
+        return;
+    }
+    if (topic == prefix() + QStringLiteral("/control/callToMonitor")) {
+        handleCallToMonitor(*data);
+        return;
+    }
+    for (const QString& subjectId : std::as_const(m_options.subjectIds)) {
+        if (topic.startsWith(subjectTopic(subjectId, QStringLiteral("control"), QString()))) {
+            applyControl(message.subtype, *data, message.sender);
+            return;
+        }
+    }
+}
+
+void CameraUnit::handleCallToMonitor(const nlohmann::ordered_json& data)
+{
+    const CallToMonitorData request = CallToMonitorData::fromMap(data);
+    if (request.deviceId != m_options.deviceId)
+        return;
+    if (m_options.callRejection) {
+        const QString reason = wireName(*m_options.callRejection);
+        EventLog::write(
+            { { "event", "callToMonitor" }, { "subjectId", text(request.subjectId) }, { "answer", text(reason) } });
+        publishEnvelope(discoveryTopic(), wireName(CoreMessageType::info),
+            wireName(InfoMessageSubtype::monitoringRejected), QLatin1Char('"') + reason + QLatin1Char('"'));
+        return;
+    }
+    EventLog::write(
+        { { "event", "callToMonitor" }, { "subjectId", text(request.subjectId) }, { "answer", "started" } });
+    if (m_options.subjectIds.contains(request.subjectId))
+        return;
+    // Starts watching the subject: its controls are heard, the group learns it from a new ping.
+    m_options.subjectIds.append(request.subjectId);
+    m_client->subscribe({ subjectTopic(request.subjectId, QStringLiteral("control"), QStringLiteral("+")) });
+    announce(InfoMessageSubtype::ping);
+    publishFullStatus({ request.subjectId });
+}
+
+void CameraUnit::applyControl(const QString& subtypeName, const nlohmann::ordered_json& data, const QString& sender)
+{
+    const auto subtype = fromWireName<ControlMessageSubtype>(subtypeName);
+    if (!subtype) {
+        EventLog::write({ { "event", "ignored" }, { "subtype", text(subtypeName) }, { "why", "unknown control" } });
+        return;
+    }
+    switch (*subtype) {
+    case ControlMessageSubtype::torch:
+        m_state.torch = TorchData::fromMap(data).value;
+        publishStatus(StatusMessageSubtype::torch, TorchData { m_state.torch }.toJson());
+        break;
+    case ControlMessageSubtype::audioThreshold:
+        m_state.audioThreshold = AudioTresholdData::fromMap(data).audioThreshold;
+        publishStatus(StatusMessageSubtype::audioThreshold, AudioTresholdData { m_state.audioThreshold }.toJson());
+        break;
+    case ControlMessageSubtype::nextCamera: {
+        // The station names the orientation it switches to; without such a camera, take the next one.
+        const QString orientation = SwapCameraControlData::fromMap(data).deviceCameraOrientation;
+        int chosen = -1;
+        for (int i = 0; i < m_state.cameras.size() && chosen < 0; ++i) {
+            if (i != m_state.currentCamera && m_state.cameras[i].orientation == orientation)
+                chosen = i;
+        }
+        m_state.currentCamera
+            = chosen >= 0 ? chosen : (m_state.currentCamera + 1) % std::max<qsizetype>(1, m_state.cameras.size());
+        publishCamera();
+        break;
+    }
+    case ControlMessageSubtype::notificationsSettings:
+        m_state.notifications = NotificationsSettingsData::fromMap(data);
+        publishStatus(StatusMessageSubtype::notificationsSettings, m_state.notifications.toJson());
+        break;
+    case ControlMessageSubtype::motionDetectionSettings:
+        m_state.motionDetection = MotionDetectionSettingsData::fromMap(data);
+        publishStatus(StatusMessageSubtype::motionDetectionSettings, m_state.motionDetection.toJson());
+        break;
+    case ControlMessageSubtype::audioAnalysisSettings:
+        m_state.audioAnalysis = AudioAnalysisSettingsData::fromMap(data);
+        publishStatus(StatusMessageSubtype::audioAnalysisSettings, m_state.audioAnalysis.toJson());
+        break;
+    case ControlMessageSubtype::saveMode:
+        m_state.saveMode = SaveModeData::fromMap(data);
+        publishStatus(StatusMessageSubtype::saveMode, m_state.saveMode.toJson());
+        break;
+    case ControlMessageSubtype::audio:
+        m_state.sendingAudio = EnableData::fromMap(data).enable;
+        break;
+    case ControlMessageSubtype::video:
+        m_state.sendingVideo = EnableData::fromMap(data).enable;
+        break;
+    case ControlMessageSubtype::speakVideo: {
+        // The unit tells every station who is talking to the child with video.
+        m_state.receivingVideo = EnableData::fromMap(data).enable;
+        publishStatus(StatusMessageSubtype::speak, SpeakData { m_state.receivingVideo, sender }.toJson());
+        break;
+    }
+    default:
+        EventLog::write({ { "event", "ignored" }, { "subtype", text(subtypeName) }, { "why", "not a unit control" } });
+        return;
+    }
+    EventLog::write({ { "event", "applied" }, { "subtype", text(subtypeName) },
+        { "media",
+            { { "audio", m_state.sendingAudio }, { "video", m_state.sendingVideo },
+                { "speakVideo", m_state.receivingVideo } } } });
+}
+
+void CameraUnit::publishCamera()
+{
+    publishStatus(StatusMessageSubtype::currentCameraId,
+        CurrentCameraIdData { m_state.cameras.value(m_state.currentCamera).id }.toJson());
+    publishStatus(StatusMessageSubtype::torchAvailable, TorchAvailableData { m_state.torchAvailable() }.toJson());
+}
+
+void CameraUnit::runCommand(const nlohmann::ordered_json& command)
+{
+    try {
+        if (command.contains("say")) {
+            const auto subtype
+                = fromWireName<InfoMessageSubtype>(QString::fromStdString(command.at("say").get<std::string>()));
+            if (!subtype)
+                throw std::invalid_argument("say: ping, pong or bye");
+            announce(*subtype);
+        } else if (command.contains("callToMonitor")) {
+            const CallToMonitorData request = CallToMonitorData::fromMap(command.at("callToMonitor"));
+            publishEnvelope(prefix() + QStringLiteral("/control/callToMonitor"), wireName(CoreMessageType::control),
+                wireName(ControlMessageSubtype::callToMonitor), request.toJson());
+        } else if (command.contains("status")) {
+            // Any subtype name and any data, so the unit can also send what no station expects.
+            const QString subtype = QString::fromStdString(command.at("status").get<std::string>());
+            const std::optional<QString> dataText = command.contains("data")
+                ? std::optional<QString>(QString::fromStdString(command.at("data").dump()))
+                : std::nullopt;
+            const QStringList subjects = command.contains("subject")
+                ? QStringList { QString::fromStdString(command.at("subject").get<std::string>()) }
+                : m_options.subjectIds;
+            for (const QString& subjectId : subjects)
+                publishStatusTo(subjectId, subtype, dataText);
+        } else if (command.contains("raw")) {
+            const QString topic = command.contains("topic")
+                ? QString::fromStdString(command.at("topic").get<std::string>())
+                : discoveryTopic();
+            if (m_client && m_client->isConnected())
+                m_client->publish(topic, QByteArray::fromStdString(command.at("raw").get<std::string>()));
+            EventLog::write({ { "event", "published" }, { "topic", text(topic) }, { "raw", true } });
+        } else if (command.contains("set")) {
+            // Changes what the next announcement says, without announcing.
+            const auto& changes = command.at("set");
+            if (changes.contains("deviceName"))
+                m_options.name = QString::fromStdString(changes.at("deviceName").get<std::string>());
+            if (changes.contains("isPlaybackActive"))
+                m_isPlaybackActive = changes.at("isPlaybackActive").get<bool>();
+            if (changes.contains("battery")) {
+                m_state.batteryLevel = changes.at("battery").get<int>();
+                publishStatus(
+                    StatusMessageSubtype::battery, BatteryData { m_state.batteryLevel, m_state.batteryState }.toJson());
+            }
+        } else if (command.contains("drop")) {
+            // Gone without a word, as when the phone loses its network.
+            m_audio.stop();
+            if (m_client)
+                m_client->disconnectAndWait(kLastWordsMs);
+            EventLog::write({ { "event", "dropped" } });
+            Q_EMIT finished(0);
+        } else {
+            throw std::invalid_argument("unknown command");
+        }
+    } catch (const std::exception& error) {
+        EventLog::write({ { "event", "scriptError" }, { "command", command }, { "error", error.what() } });
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CameraUnitOptions.h"
+#include "UnitState.h"
+
+#include "messaging/Message.h"
+#include "messaging/model/DiscoveryDeviceData.h"
+#include "messaging/model/InfoMessageSubtype.h"
+#include "messaging/model/StatusMessageSubtype.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+
+class AudioLevelSource;
+class UnitMqttClient;
+
+// A camera unit ("slave") on the group's topics, written against the wire formats: it announces
+// itself on the discovery topic (ping when connected, pong to every other device's ping, bye when it
+// leaves), reports its status for each of its subjects, applies the controls the station sends and
+// answers each with the status a real unit would send, and answers calls to monitor.
+//
+// Everything it hears and does is printed through EventLog, so tests can follow it.
+class CameraUnit : public QObject {
+    Q_OBJECT
+public:
+    CameraUnit(CameraUnitOptions options, AudioLevelSource& audio, QObject* parent = nullptr);
+    ~CameraUnit() override;
+
+    void start();
+    // Says bye, leaves the broker and finishes.
+    void leave();
+    // One command of the scripted mode (see README).
+    void runCommand(const nlohmann::ordered_json& command);
+
+    DiscoveryDeviceData announcement() const;
+
+Q_SIGNALS:
+    void finished(int exitCode);
+
+private:
+    QString prefix() const;
+    QString discoveryTopic() const;
+    QString subjectTopic(const QString& subjectId, const QString& kind, const QString& subtype) const;
+    QStringList topics() const;
+
+    void onConnected();
+    void onSubscribed();
+    void onMessage(const QString& topic, const QByteArray& payload);
+    void onLevel(int level);
+
+    void handleInfo(const Message& message);
+    void handleControl(const QString& topic, const Message& message, const std::optional<nlohmann::ordered_json>& data);
+    void handleCallToMonitor(const nlohmann::ordered_json& data);
+    void applyControl(const QString& subtype, const nlohmann::ordered_json& data, const QString& sender);
+
+    void announce(InfoMessageSubtype subtype);
+    void publishEnvelope(
+        const QString& topic, const QString& type, const QString& subtype, const std::optional<QString>& dataText);
+    void publishStatus(StatusMessageSubtype subtype, const QString& dataText);
+    void publishStatusTo(const QString& subjectId, const QString& subtype, const std::optional<QString>& dataText);
+    void publishFullStatus(const QStringList& subjectIds);
+    void publishCamera();
+    void updateActivity(int level);
+
+    CameraUnitOptions m_options;
+    AudioLevelSource& m_audio;
+    std::unique_ptr<UnitMqttClient> m_client;
+    UnitState m_state;
+    bool m_ready = false;
+    bool m_isPlaybackActive = false;
+};

@@ -1,0 +1,148 @@
+#include "CameraUnitOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QUuid>
+
+namespace {
+
+std::optional<Camera> parseCamera(const QString& text)
+{
+    // ID:ORIENTATION[:TORCH]
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 3 || parts[0].isEmpty())
+        return std::nullopt;
+    const QString orientation = parts[1];
+    if (orientation != QLatin1String("front") && orientation != QLatin1String("back")
+        && orientation != QLatin1String("other"))
+        return std::nullopt;
+    return Camera { parts[0], orientation, parts.size() == 3 ? parts[2] : QStringLiteral("none") };
+}
+
+} // namespace
+
+std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication& application, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated camera unit: announces itself on the group's discovery topic, reports its status "
+                       "for its subjects and applies the station's controls. Events are printed as JSON lines."));
+    parser.addHelpOption();
+    const QCommandLineOption broker(
+        QStringLiteral("broker"), QStringLiteral("mqtt://HOST:PORT or mqtts://HOST:PORT."), QStringLiteral("url"));
+    const QCommandLineOption caFile(QStringLiteral("ca-file"),
+        QStringLiteral("Trusted CA certificate (PEM) for the broker and the backend."), QStringLiteral("file"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Broker user name."), QStringLiteral("name"));
+    const QCommandLineOption password(
+        QStringLiteral("password"), QStringLiteral("Broker password."), QStringLiteral("text"));
+    const QCommandLineOption group(
+        QStringLiteral("group"), QStringLiteral("The account's group id."), QStringLiteral("id"));
+    const QCommandLineOption deviceId(QStringLiteral("device-id"),
+        QStringLiteral("This unit's device id (default: a new UUID)."), QStringLiteral("id"));
+    const QCommandLineOption name(
+        QStringLiteral("name"), QStringLiteral("Device name."), QStringLiteral("name"), QStringLiteral("Camera unit"));
+    const QCommandLineOption subject(
+        QStringLiteral("subject"), QStringLiteral("A subject this unit watches; repeatable."), QStringLiteral("id"));
+    const QCommandLineOption coreVersion(QStringLiteral("core-version"), QStringLiteral("Announced core version."),
+        QStringLiteral("x.y.z"), QStringLiteral("1.0.0"));
+    const QCommandLineOption appVersion(QStringLiteral("app-version"), QStringLiteral("Announced application version."),
+        QStringLiteral("version"), QStringLiteral("3.0.0"));
+    const QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Announced platform."),
+        QStringLiteral("name"), QStringLiteral("android"));
+    const QCommandLineOption rejectCalls(QStringLiteral("reject-calls"),
+        QStringLiteral("Refuse calls to monitor with this reason (isMaster, isSlave, inBackground, unimplemented); "
+                       "without it a call starts monitoring the subject."),
+        QStringLiteral("reason"));
+    const QCommandLineOption audioSource(QStringLiteral("audio-source"),
+        QStringLiteral("GStreamer source description whose level is reported."), QStringLiteral("description"),
+        QStringLiteral("audiotestsrc is-live=true wave=pink-noise volume=0.01"));
+    const QCommandLineOption syntheticAudio(QStringLiteral("synthetic-audio"),
+        QStringLiteral("Report a computed level curve instead of a GStreamer source."));
+    const QCommandLineOption audioInterval(QStringLiteral("audio-interval"),
+        QStringLiteral("Milliseconds between audio level reports."), QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption camera(QStringLiteral("camera"),
+        QStringLiteral("A camera as ID:ORIENTATION[:TORCH] (front, back, other); repeatable. "
+                       "Default: 0:back:torch and 1:front."),
+        QStringLiteral("camera"));
+    const QCommandLineOption battery(QStringLiteral("battery"), QStringLiteral("Battery level in percent."),
+        QStringLiteral("level"), QStringLiteral("80"));
+    const QCommandLineOption batteryState(QStringLiteral("battery-state"),
+        QStringLiteral("unplugged, charging, full or unknown."), QStringLiteral("state"), QStringLiteral("charging"));
+    const QCommandLineOption connectivity(QStringLiteral("connectivity"),
+        QStringLiteral("Network kind reported (edge, 3g, lte, 5g, wifi, ethernet...)."), QStringLiteral("type"),
+        QStringLiteral("wifi"));
+    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Read commands as JSON lines on stdin."));
+    const QCommandLineOption backend(QStringLiteral("backend"),
+        QStringLiteral("Development backend root URL: register this unit there."), QStringLiteral("url"));
+    const QCommandLineOption apiKey(
+        QStringLiteral("api-key"), QStringLiteral("The backend's X-API-Key."), QStringLiteral("key"));
+    const QCommandLineOption pairingCode(QStringLiteral("pairing-code"),
+        QStringLiteral("Join the account that handed out this code."), QStringLiteral("code"));
+    parser.addOptions({ broker, caFile, user, password, group, deviceId, name, subject, coreVersion, appVersion,
+        platform, rejectCalls, audioSource, syntheticAudio, audioInterval, camera, battery, batteryState, connectivity,
+        script, backend, apiKey, pairingCode });
+    parser.process(application);
+
+    const auto fail = [error](const QString& text) -> std::optional<CameraUnitOptions> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+
+    CameraUnitOptions options;
+    options.broker = QUrl(parser.value(broker));
+    if (!options.broker.isValid() || options.broker.port() <= 0
+        || (options.broker.scheme() != QLatin1String("mqtt") && options.broker.scheme() != QLatin1String("mqtts")))
+        return fail(QStringLiteral("--broker must be mqtt://HOST:PORT or mqtts://HOST:PORT"));
+    options.caFile = parser.value(caFile);
+    options.user = parser.value(user);
+    options.password = parser.value(password);
+    options.groupId = parser.value(group);
+    options.deviceId
+        = parser.isSet(deviceId) ? parser.value(deviceId) : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    options.name = parser.value(name);
+    options.subjectIds = parser.values(subject);
+    options.coreVersion = parser.value(coreVersion);
+    options.appVersion = parser.value(appVersion);
+    options.platform = parser.value(platform);
+    if (parser.isSet(rejectCalls)) {
+        options.callRejection = fromWireName<MonitoringRejectionReason>(parser.value(rejectCalls));
+        if (!options.callRejection)
+            return fail(QStringLiteral("--reject-calls: unknown reason ") + parser.value(rejectCalls));
+    }
+    options.audioSource = parser.value(audioSource);
+    options.syntheticAudio = parser.isSet(syntheticAudio);
+    bool number = false;
+    options.audioIntervalMs = parser.value(audioInterval).toInt(&number);
+    if (!number || options.audioIntervalMs < 50)
+        return fail(QStringLiteral("--audio-interval must be a whole number of at least 50"));
+    for (const QString& text : parser.values(camera)) {
+        const auto parsed = parseCamera(text);
+        if (!parsed)
+            return fail(QStringLiteral("--camera must be ID:ORIENTATION[:TORCH], not ") + text);
+        options.cameras.append(*parsed);
+    }
+    if (options.cameras.isEmpty())
+        options.cameras = { Camera { QStringLiteral("0"), QStringLiteral("back"), QStringLiteral("torch") },
+            Camera { QStringLiteral("1"), QStringLiteral("front"), QStringLiteral("none") } };
+    options.batteryLevel = parser.value(battery).toInt(&number);
+    if (!number)
+        return fail(QStringLiteral("--battery must be a whole number"));
+    options.batteryState = parser.value(batteryState);
+    options.connectivity = parser.value(connectivity);
+    options.script = parser.isSet(script);
+    if (parser.isSet(backend)) {
+        options.backend = QUrl(parser.value(backend));
+        if (!options.backend.isValid())
+            return fail(QStringLiteral("--backend must be a URL"));
+        if (!options.backend.path().endsWith(QLatin1Char('/')))
+            options.backend.setPath(options.backend.path() + QLatin1Char('/'));
+        options.apiKey = parser.value(apiKey);
+        options.pairingCode = parser.value(pairingCode);
+        if (options.pairingCode.isEmpty())
+            return fail(QStringLiteral("--backend needs --pairing-code"));
+    } else if (options.groupId.isEmpty()) {
+        return fail(QStringLiteral("--group is required (or --backend with --pairing-code)"));
+    }
+    return options;
+}

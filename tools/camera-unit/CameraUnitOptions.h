@@ -1,0 +1,54 @@
+#pragma once
+
+#include "backend/model/monitoring/Camera.h"
+#include "messaging/model/MonitoringRejectionReason.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QCoreApplication;
+
+// Everything the command line decides about one simulated camera unit.
+struct CameraUnitOptions {
+    // Broker: mqtt://HOST:PORT (plain) or mqtts://HOST:PORT (TLS, verified against caFile).
+    QUrl broker;
+    QString caFile;
+    QString user;
+    QString password;
+
+    QString groupId;
+    QString deviceId;
+    QString name;
+    QStringList subjectIds;
+    QString coreVersion;
+    QString appVersion;
+    QString platform;
+
+    // How a call to monitor is answered: absent starts monitoring, a reason refuses with it.
+    std::optional<MonitoringRejectionReason> callRejection;
+
+    // The sound the unit measures: a GStreamer source description, or the built-in synthetic curve.
+    QString audioSource;
+    bool syntheticAudio = false;
+    int audioIntervalMs = 1000;
+
+    QList<Camera> cameras;
+    int batteryLevel = 80;
+    QString batteryState;
+    QString connectivity;
+
+    // Commands as JSON lines on standard input.
+    bool script = false;
+
+    // Registration at the development backend: root URL, API key and a pairing code of the account.
+    QUrl backend;
+    QString apiKey;
+    QString pairingCode;
+
+    // Reads the program's arguments; on a mistake fills error and gives nothing.
+    static std::optional<CameraUnitOptions> parse(const QCoreApplication& application, QString* error);
+};
