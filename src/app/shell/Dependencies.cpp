@@ -13,6 +13,8 @@
 #include "backend/repository/UserRepositoryImpl.h"
 #include "backend/storage/PreferenceStore.h"
 #include "backend/usecase/CleanDataUseCase.h"
+#include "backend/usecase/GetDevicesWithStateUseCase.h"
+#include "backend/usecase/GetSubjectsWithStateUseCase.h"
 #include "backend/usecase/LogoutUseCase.h"
 #include "backend/usecase/RegisterUserUseCase.h"
 #include "backend/usecase/SaveSubjectUseCase.h"
@@ -79,7 +81,10 @@ void initDependencies()
     // hands it the broker settings, and only then makes the shared broker connection.
     const auto discoverer = std::make_shared<DeviceDiscovererImpl>();
     registry.registerSingletonSafe<DeviceDiscoverer>(discoverer);
-    registry.registerSingletonSafe<DeviceDiscoveryRepository>(std::make_shared<DeviceDiscoveryRepositoryImpl>(discoverer));
+    const auto discovery = std::make_shared<DeviceDiscoveryRepositoryImpl>(discoverer);
+    registry.registerSingletonSafe<DeviceDiscoveryRepository>(discovery);
+    registry.registerSingletonSafe(std::make_shared<GetDevicesWithStateUseCase>(users, devices, discoverer));
+    registry.registerSingletonSafe(std::make_shared<GetSubjectsWithStateUseCase>(users, subjects, discovery));
 
     CleanDataUseCase::Hooks cleanHooks;
     cleanHooks.forgetDevices = [devices] { devices->forgetDevices(); };
