@@ -1,0 +1,300 @@
+#include "LogCapture.h"
+#include "ManualWatchdogTimer.h"
+#include "MosquittoProcess.h"
+
+#include "backend/model/server/ServerSettingsResponse.h"
+#include "media/PeerConnection.h"
+#include "media/PeerConnectionReconnecter.h"
+#include "media/VideoRenderer.h"
+#include "messaging/Messenger.h"
+#include "messaging/MqttProviderImpl.h"
+#include "messaging/RtcMessage.h"
+#include "shell/ServiceRegistry.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+constexpr int kConnectMs = 30000;
+
+// One device of the test: its own broker connection, Messenger and PeerConnection. Every rtc
+// message it receives is journalled, then handed on as the subject session would, unless candidates
+// are being withheld to keep ICE from succeeding.
+struct Side {
+    QString id;
+    std::shared_ptr<MqttProviderImpl> provider;
+    std::shared_ptr<Messenger> messenger;
+    std::shared_ptr<PeerConnection> connection;
+    VideoRenderer local;
+    VideoRenderer remote;
+    QObject subscriber;
+    // Candidates held back, as a broker that delivers them late; handed on by deliverWithheld.
+    bool withholdCandidates = false;
+    QList<std::shared_ptr<const RtcMessage>> withheld;
+
+    void deliverWithheld()
+    {
+        withholdCandidates = false;
+        for (const auto& message : std::exchange(withheld, {}))
+            connection->messageReceived(*message);
+    }
+};
+} // namespace
+
+class PeerConnectionTest : public QObject {
+    Q_OBJECT
+private:
+    MosquittoProcess m_broker;
+    std::unique_ptr<LogCapture> m_logs;
+    std::unique_ptr<Side> m_station;
+    std::unique_ptr<Side> m_unit;
+    // "<receiver> < <subtype>[ <TYPE>|empty]" in the order the messages arrived.
+    QStringList m_journal;
+
+    MqttSettings settingsFor(const QString& deviceId) const
+    {
+        auto server = std::make_shared<ServerSettingsResponse>();
+        server->mqttServer = Server{QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
+                                    m_broker.user(), std::nullopt, std::nullopt};
+        MqttSettings settings;
+        settings.serverSettings = server;
+        settings.deviceId = deviceId;
+        settings.groupId = QStringLiteral("g1");
+        settings.appVersion = QStringLiteral("1.0.0");
+        return settings;
+    }
+
+    std::unique_ptr<Side> makeSide(const QString& id)
+    {
+        auto side = std::make_unique<Side>();
+        side->id = id;
+        side->provider = std::make_shared<MqttProviderImpl>();
+        side->messenger = Messenger::make(settingsFor(id), side->provider);
+        Side* raw = side.get();
+        side->messenger->subscribe(CoreMessageType::rtc, &side->subscriber,
+                                   [this, raw](const std::shared_ptr<const BaseMessage>& message) {
+                                       const auto rtc = std::dynamic_pointer_cast<const RtcMessage>(message);
+                                       if (!rtc)
+                                           return;
+                                       QString entry = raw->id + QStringLiteral(" < ") + rtc->subtypeName();
+                                       if (rtc->subtype == RtcMessageSubtype::sdp) {
+                                           const auto object = rtc->json();
+                                           entry += object ? QLatin1Char(' ') + QString::fromStdString((*object)["type"].get<std::string>())
+                                                           : QStringLiteral(" empty");
+                                       }
+                                       m_journal.append(entry);
+                                       if (raw->withholdCandidates && rtc->subtype == RtcMessageSubtype::addIce) {
+                                           raw->withheld.append(rtc);
+                                           return;
+                                       }
+                                       if (raw->connection)
+                                           raw->connection->messageReceived(*rtc);
+                                   });
+        return side;
+    }
+
+    bool bothSubscribed()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return m_station->provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + m_station->id)
+                    && m_unit->provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + m_unit->id);
+            },
+            10000);
+    }
+
+    void connectPair(const QString& stationId, const QString& unitId, bool withholdCandidates = false,
+                     std::unique_ptr<WatchdogTimer> stationTimer = nullptr, std::unique_ptr<WatchdogTimer> unitTimer = nullptr)
+    {
+        m_station = makeSide(stationId);
+        m_unit = makeSide(unitId);
+        m_station->withholdCandidates = withholdCandidates;
+        m_unit->withholdCandidates = withholdCandidates;
+        QVERIFY(bothSubscribed());
+        m_unit->connection = PeerConnection::make(m_unit->messenger, {}, unitId, stationId, &m_unit->local, &m_unit->remote,
+                                                  std::move(unitTimer));
+        // The unit sends its picture and sound as soon as its tracks exist.
+        connect(m_unit->connection.get(), &PeerConnection::preparationFinished, this, [this] {
+            m_unit->connection->setSendingAudioEnabled(true);
+            m_unit->connection->setSendingVideoEnabled(true);
+        });
+        m_station->connection = PeerConnection::make(m_station->messenger, {}, stationId, unitId, &m_station->local,
+                                                     &m_station->remote, std::move(stationTimer));
+    }
+
+    static bool isEstablished(const PeerConnection& connection)
+    {
+        return connection.connectionState() == PeerConnectionState::connected;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<PeerConnectionState>();
+        qRegisterMetaType<IceConnectionState>();
+        QString error;
+        QVERIFY2(m_broker.start(&error), qPrintable(error));
+        qputenv("WIMSY_CA_FILE", m_broker.caFile().toLocal8Bit());
+        qputenv("WIMSY_VIDEO_SOURCE", "videotestsrc is-live=true pattern=ball");
+        qputenv("WIMSY_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine freq=440 volume=0.5");
+        qputenv("WIMSY_AUDIO_SINK", "fakesink sync=false async=false");
+        // Loopback is the only interface a test may count on.
+        qputenv("WIMSY_ICE_LOCAL_ADDRESSES", "127.0.0.1");
+    }
+    void init()
+    {
+        ServiceRegistry::instance().reset();
+        m_logs = std::make_unique<LogCapture>();
+        m_journal.clear();
+    }
+    void cleanup()
+    {
+        for (Side* side : {m_station.get(), m_unit.get()}) {
+            if (side && side->connection)
+                side->connection->stop();
+        }
+        m_station.reset();
+        m_unit.reset();
+        ServiceRegistry::instance().reset();
+    }
+    void cleanupTestCase() { m_broker.stop(); }
+
+    void negotiatesAndCarriesMedia_data()
+    {
+        QTest::addColumn<QString>("stationId");
+        QTest::addColumn<QString>("unitId");
+        QTest::newRow("station polite") << "a1" << "b1";
+        QTest::newRow("station impolite") << "b2" << "a2";
+    }
+    void negotiatesAndCarriesMedia()
+    {
+        QFETCH(QString, stationId);
+        QFETCH(QString, unitId);
+        connectPair(stationId, unitId);
+        const bool stationPolite = stationId < unitId;
+        QCOMPARE(m_station->connection->isPolite(), stationPolite);
+        QCOMPARE(m_unit->connection->isPolite(), !stationPolite);
+        QTRY_VERIFY_WITH_TIMEOUT(isEstablished(*m_station->connection) && isEstablished(*m_unit->connection), kConnectMs);
+
+        // The polite side only ever asks with an empty SDP and answers; the impolite side offers.
+        const QString polite = stationPolite ? stationId : unitId;
+        const QString impolite = stationPolite ? unitId : stationId;
+        const QStringList toImpolite = m_journal.filter(QRegularExpression("^" + impolite + " < sdp"));
+        const QStringList toPolite = m_journal.filter(QRegularExpression("^" + polite + " < sdp"));
+        QVERIFY(!toImpolite.isEmpty() && !toPolite.isEmpty());
+        QVERIFY(toImpolite.contains(impolite + " < sdp empty"));
+        QVERIFY(!toImpolite.filter(" ANSWER").isEmpty());
+        QVERIFY(toImpolite.filter(" OFFER").isEmpty());
+        QVERIFY(toPolite.filter(" empty").isEmpty() && toPolite.filter(" ANSWER").isEmpty());
+        QCOMPARE(toPolite.first(), polite + " < sdp OFFER");
+        // An answer only ever follows an offer.
+        QVERIFY(m_journal.indexOf(polite + " < sdp OFFER") < m_journal.indexOf(impolite + " < sdp ANSWER"));
+        QVERIFY(!m_journal.filter(stationId + " < addIce").isEmpty());
+        QVERIFY(!m_journal.filter(unitId + " < addIce").isEmpty());
+        QVERIFY(m_logs->contains(QStringLiteral("Adding candidate candidate:")));
+
+        // The unit's picture and sound reach the station.
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->remote.frameCount() >= 30, kConnectMs);
+        QCOMPARE(m_station->remote.lastFrameSize(), QSize(640, 360));
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->remoteAudioBufferCount() >= 20, kConnectMs);
+
+        // Talk-back: the station's microphone is silent at the unit until the session enables it.
+        double loudest = 0;
+        const auto muted = connect(m_unit->connection.get(), &PeerConnection::remoteAudioBufferReceived, this,
+                                   [&loudest](double peak) { loudest = std::max(loudest, peak); });
+        const int heard = m_unit->connection->remoteAudioBufferCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_unit->connection->remoteAudioBufferCount() >= heard + 50, kConnectMs);
+        disconnect(muted);
+        QVERIFY2(loudest < 0.01, qPrintable(QString::number(loudest)));
+        m_station->connection->setSendingAudioEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_unit->connection->remoteAudioPeak() > 0.1, kConnectMs);
+    }
+
+    void rtcFromAnotherDeviceIsIgnored_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("the peer") << "b3" << true;
+        QTest::newRow("a third device") << "c3" << false;
+    }
+    void rtcFromAnotherDeviceIsIgnored()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, handled);
+        m_station = makeSide(QStringLiteral("a3"));
+        m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("a3"), QStringLiteral("b3"),
+                                                     &m_station->local, &m_station->remote);
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->isPrepared(), kConnectMs);
+        m_logs->clear();
+        const RtcMessage answer(RtcMessageSubtype::sdp, nlohmann::ordered_json{{"type", "ANSWER"}, {"description", "v=0\r\n"}},
+                                sender, QDateTime::currentDateTime());
+        const RtcMessage candidates(
+            RtcMessageSubtype::addIce,
+            nlohmann::ordered_json::parse(R"([{"sdp":"candidate:1 1 UDP 1 127.0.0.1 5000 typ host","sdpMLineIndex":0},)"
+                                          R"({"sdp":"candidate:2 1 UDP 1 127.0.0.1 5001 typ host","sdpMLineIndex":0}])"),
+            sender, QDateTime::currentDateTime());
+        m_station->connection->messageReceived(answer);
+        m_station->connection->messageReceived(candidates);
+        const QStringList debug = m_logs->messages(LogLevel::debug);
+        if (handled) {
+            // A stale answer (nothing offered) is the collision; both candidates are added in order.
+            QCOMPARE(debug, (QStringList{"Ignoring ANSWER - collision",
+                                         "Adding candidate candidate:1 1 UDP 1 127.0.0.1 5000 typ host",
+                                         "Adding candidate candidate:2 1 UDP 1 127.0.0.1 5001 typ host"}));
+        } else {
+            QVERIFY2(debug.isEmpty(), qPrintable(debug.join('\n')));
+        }
+    }
+
+    void staleAnswerIsIgnoredAndALaterOfferStillHandled()
+    {
+        connectPair(QStringLiteral("b4"), QStringLiteral("a4"));
+        QTRY_VERIFY_WITH_TIMEOUT(isEstablished(*m_station->connection), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->remote.frameCount() > 0, kConnectMs);
+        m_logs->clear();
+        // The impolite station holds no pending offer now: an answer is stale.
+        const RtcMessage answer(RtcMessageSubtype::sdp, nlohmann::ordered_json{{"type", "ANSWER"}, {"description", "v=0\r\n"}},
+                                QStringLiteral("a4"), QDateTime::currentDateTime());
+        m_station->connection->messageReceived(answer);
+        QCOMPARE(m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1);
+        QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
+        QVERIFY(isEstablished(*m_station->connection));
+    }
+
+    void reconnecterRenegotiatesWhileIceIsBlocked()
+    {
+        auto timer = std::make_unique<ManualWatchdogTimer>();
+        ManualWatchdogTimer* watchdog = timer.get();
+        // The unit's own watchdog stays still, so that every offer counted here is the station's.
+        connectPair(QStringLiteral("b5"), QStringLiteral("a5"), true, std::move(timer), std::make_unique<ManualWatchdogTimer>());
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->isPrepared() && m_unit->connection->isPrepared(), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_journal.filter("a5 < sdp OFFER").isEmpty(), kConnectMs);
+        QVERIFY(watchdog->isPending());
+        QCOMPARE(watchdog->lastInterval, std::chrono::milliseconds(5000));
+
+        // Every expiry while ICE cannot succeed publishes the offer again.
+        for (int expiry = 1; expiry <= 2; ++expiry) {
+            const int offers = m_journal.filter("a5 < sdp OFFER").size();
+            QVERIFY(watchdog->fire());
+            QTRY_COMPARE_WITH_TIMEOUT(m_journal.filter("a5 < sdp OFFER").size(), offers + 1, kConnectMs);
+            QVERIFY(watchdog->isPending());
+        }
+
+        m_station->deliverWithheld();
+        m_unit->deliverWithheld();
+        QVERIFY(watchdog->fire());
+        QTRY_VERIFY_WITH_TIMEOUT(isEstablished(*m_station->connection), kConnectMs);
+        // Established: the watchdog is idle, or its next expiry ends the cycle without an offer.
+        const int offers = m_journal.filter("a5 < sdp OFFER").size();
+        if (watchdog->isPending())
+            QVERIFY(watchdog->fire());
+        QVERIFY(!watchdog->isPending());
+        QTest::qWait(0);
+        QCOMPARE(m_journal.filter("a5 < sdp OFFER").size(), offers);
+    }
+};
+
+QTEST_GUILESS_MAIN(PeerConnectionTest)
+#include "PeerConnectionTest.moc"
