@@ -93,15 +93,14 @@ private:
         return side;
     }
 
-    bool bothSubscribed()
+    // A broker client torn down while it is still connecting aborts the process, so every test
+    // waits for its sides to be subscribed.
+    static bool subscribed(const Side& side)
     {
         return QTest::qWaitFor(
-            [&] {
-                return m_station->provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + m_station->id)
-                    && m_unit->provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + m_unit->id);
-            },
-            10000);
+            [&] { return side.provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + side.id); }, 10000);
     }
+    bool bothSubscribed() { return subscribed(*m_station) && subscribed(*m_unit); }
 
     void connectPair(const QString& stationId, const QString& unitId, bool withholdCandidates = false,
                      std::unique_ptr<WatchdogTimer> stationTimer = nullptr, std::unique_ptr<WatchdogTimer> unitTimer = nullptr)
@@ -208,6 +207,8 @@ private Q_SLOTS:
         QVERIFY2(loudest < 0.01, qPrintable(QString::number(loudest)));
         m_station->connection->setSendingAudioEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(m_unit->connection->remoteAudioPeak() > 0.1, kConnectMs);
+        const QStringList errors = m_logs->messages(LogLevel::error);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n').left(2000)));
     }
 
     void rtcFromAnotherDeviceIsIgnored_data()
@@ -222,6 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         QFETCH(bool, handled);
         m_station = makeSide(QStringLiteral("a3"));
+        QVERIFY(subscribed(*m_station));
         m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("a3"), QStringLiteral("b3"),
                                                      &m_station->local, &m_station->remote);
         QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->isPrepared(), kConnectMs);
@@ -246,7 +248,7 @@ private Q_SLOTS:
         }
     }
 
-    void staleAnswerIsIgnoredAndALaterOfferStillHandled()
+    void staleAnswerIsIgnoredWithTheCollisionLine()
     {
         connectPair(QStringLiteral("b4"), QStringLiteral("a4"));
         QTRY_VERIFY_WITH_TIMEOUT(isEstablished(*m_station->connection), kConnectMs);
