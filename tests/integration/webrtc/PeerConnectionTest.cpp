@@ -11,6 +11,10 @@
 #include "messaging/RtcMessage.h"
 #include "shell/ServiceRegistry.h"
 
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -31,6 +35,8 @@ struct Side {
     // Candidates held back, as a broker that delivers them late; handed on by deliverWithheld.
     bool withholdCandidates = false;
     QList<std::shared_ptr<const RtcMessage>> withheld;
+    // The SDP texts of the descriptions received.
+    QStringList descriptions;
 
     void deliverWithheld()
     {
@@ -39,6 +45,54 @@ struct Side {
             connection->messageReceived(*message);
     }
 };
+// An offer as another engine writes it: VP8 at payload type 100 and Opus at 109, where the station's
+// own numbers are 96 and 111.
+QString foreignOffer()
+{
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(
+        "webrtcbin name=offerer bundle-policy=max-bundle "
+        "videotestsrc is-live=true ! vp8enc deadline=1 ! rtpvp8pay pt=100 "
+        "! application/x-rtp,media=video,encoding-name=VP8,payload=100,clock-rate=90000 ! offerer. "
+        "audiotestsrc is-live=true ! opusenc ! rtpopuspay pt=109 "
+        "! application/x-rtp,media=audio,encoding-name=OPUS,payload=109,clock-rate=48000 ! offerer.",
+        &error);
+    if (!pipeline) {
+        g_clear_error(&error);
+        return {};
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstElement* offerer = gst_bin_get_by_name(GST_BIN(pipeline), "offerer");
+    GstPromise* promise = gst_promise_new();
+    g_signal_emit_by_name(offerer, "create-offer", nullptr, promise);
+    QString text;
+    if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
+        GstWebRTCSessionDescription* offer = nullptr;
+        gst_structure_get(gst_promise_get_reply(promise), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+        if (offer) {
+            gchar* sdp = gst_sdp_message_as_text(offer->sdp);
+            text = QString::fromUtf8(sdp);
+            g_free(sdp);
+            gst_webrtc_session_description_free(offer);
+        }
+    }
+    gst_promise_unref(promise);
+    gst_object_unref(offerer);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return text;
+}
+
+// The m-section of a session description for one media kind.
+QString mediaSection(const QString& sdp, const QString& media)
+{
+    const QStringList sections = sdp.split(QStringLiteral("\r\nm="));
+    for (const QString& section : sections) {
+        if (section.startsWith(media + QLatin1Char(' ')))
+            return section;
+    }
+    return {};
+}
 } // namespace
 
 class PeerConnectionTest : public QObject {
@@ -81,6 +135,8 @@ private:
                                            const auto object = rtc->json();
                                            entry += object ? QLatin1Char(' ') + QString::fromStdString((*object)["type"].get<std::string>())
                                                            : QStringLiteral(" empty");
+                                           if (object && object->contains("description"))
+                                               raw->descriptions.append(QString::fromStdString((*object)["description"].get<std::string>()));
                                        }
                                        m_journal.append(entry);
                                        if (raw->withholdCandidates && rtc->subtype == RtcMessageSubtype::addIce) {
@@ -207,6 +263,21 @@ private Q_SLOTS:
         QVERIFY2(loudest < 0.01, qPrintable(QString::number(loudest)));
         m_station->connection->setSendingAudioEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(m_unit->connection->remoteAudioPeak() > 0.1, kConnectMs);
+
+        // Own picture: black frames reach the unit while the camera is off and released (no preview);
+        // enabled, the camera runs and its picture goes out without renegotiating.
+        QTRY_VERIFY_WITH_TIMEOUT(m_unit->remote.frameCount() >= 10, kConnectMs);
+        QCOMPARE(m_station->local.frameCount(), 0);
+        const int offersBefore = m_journal.filter(" < sdp OFFER").size();
+        m_station->connection->setSendingVideoEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->local.frameCount() >= 10, kConnectMs);
+        const int unitFrames = m_unit->remote.frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_unit->remote.frameCount() >= unitFrames + 10, kConnectMs);
+        QCOMPARE(m_journal.filter(" < sdp OFFER").size(), offersBefore);
+        m_station->connection->setSendingVideoEnabled(false);
+        const int previewFrames = m_station->local.frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_unit->remote.frameCount() >= unitFrames + 40, kConnectMs);
+        QVERIFY(m_station->local.frameCount() <= previewFrames + 2);
         const QStringList errors = m_logs->messages(LogLevel::error);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n').left(2000)));
     }
@@ -261,6 +332,32 @@ private Q_SLOTS:
         QCOMPARE(m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1);
         QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
         QVERIFY(isEstablished(*m_station->connection));
+    }
+
+    void politeAnswerTakesTheOffersPayloadTypes()
+    {
+        m_station = makeSide(QStringLiteral("a6"));
+        m_unit = makeSide(QStringLiteral("b6"));
+        QVERIFY(bothSubscribed());
+        m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("a6"), QStringLiteral("b6"),
+                                                     &m_station->local, &m_station->remote);
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->isPrepared(), kConnectMs);
+        const QString offer = foreignOffer();
+        QVERIFY(offer.contains(QStringLiteral("a=rtpmap:100 VP8/90000")));
+        const RtcMessage message(RtcMessageSubtype::sdp,
+                                 nlohmann::ordered_json{{"type", "OFFER"}, {"description", offer.toStdString()}},
+                                 QStringLiteral("b6"), QDateTime::currentDateTime());
+        m_station->connection->messageReceived(message);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_unit->descriptions.isEmpty(), kConnectMs);
+        QCOMPARE(m_journal.filter("b6 < sdp ANSWER").size(), 1);
+        const QString answer = m_unit->descriptions.first();
+        const QString video = mediaSection(answer, QStringLiteral("video"));
+        const QString audio = mediaSection(answer, QStringLiteral("audio"));
+        // Sent both ways on the offer's numbers; another number would have made them receive-only.
+        QVERIFY2(video.contains(QStringLiteral("a=rtpmap:100 VP8/90000")), qPrintable(video));
+        QVERIFY2(video.contains(QStringLiteral("a=sendrecv")), qPrintable(video));
+        QVERIFY2(audio.contains(QStringLiteral("a=rtpmap:109 OPUS/48000")), qPrintable(audio));
+        QVERIFY2(audio.contains(QStringLiteral("a=sendrecv")), qPrintable(audio));
     }
 
     void reconnecterRenegotiatesWhileIceIsBlocked()
