@@ -27,7 +27,7 @@ public:
     }
 
     int starts = 0;
-    std::chrono::milliseconds lastInterval{0};
+    std::chrono::milliseconds lastInterval { 0 };
 
 private:
     std::function<void()> m_expired;

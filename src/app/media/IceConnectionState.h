@@ -18,14 +18,22 @@ enum class IceConnectionState {
 inline QString iceConnectionStateName(IceConnectionState state)
 {
     switch (state) {
-    case IceConnectionState::fresh: return QStringLiteral("new");
-    case IceConnectionState::checking: return QStringLiteral("checking");
-    case IceConnectionState::completed: return QStringLiteral("completed");
-    case IceConnectionState::connected: return QStringLiteral("connected");
-    case IceConnectionState::count: return QStringLiteral("count");
-    case IceConnectionState::failed: return QStringLiteral("failed");
-    case IceConnectionState::disconnected: return QStringLiteral("disconnected");
-    case IceConnectionState::closed: return QStringLiteral("closed");
+    case IceConnectionState::fresh:
+        return QStringLiteral("new");
+    case IceConnectionState::checking:
+        return QStringLiteral("checking");
+    case IceConnectionState::completed:
+        return QStringLiteral("completed");
+    case IceConnectionState::connected:
+        return QStringLiteral("connected");
+    case IceConnectionState::count:
+        return QStringLiteral("count");
+    case IceConnectionState::failed:
+        return QStringLiteral("failed");
+    case IceConnectionState::disconnected:
+        return QStringLiteral("disconnected");
+    case IceConnectionState::closed:
+        return QStringLiteral("closed");
     }
     return {};
 }

@@ -23,9 +23,12 @@ IceServerUrls IceServerUrls::fromEntries(const QList<QVariantMap>& entries, int 
             if (!urls.stunServer)
                 urls.stunServer = QStringLiteral("stun://") + hostPort;
         } else if (scheme == QLatin1String("turn") || scheme == QLatin1String("turns")) {
-            const QString user = QString::fromLatin1(QUrl::toPercentEncoding(entry.value(QStringLiteral("username")).toString()));
-            const QString password = QString::fromLatin1(QUrl::toPercentEncoding(entry.value(QStringLiteral("credential")).toString()));
-            urls.turnServers.append(scheme + QStringLiteral("://") + user + QLatin1Char(':') + password + QLatin1Char('@') + hostPort);
+            const QString user
+                = QString::fromLatin1(QUrl::toPercentEncoding(entry.value(QStringLiteral("username")).toString()));
+            const QString password
+                = QString::fromLatin1(QUrl::toPercentEncoding(entry.value(QStringLiteral("credential")).toString()));
+            urls.turnServers.append(
+                scheme + QStringLiteral("://") + user + QLatin1Char(':') + password + QLatin1Char('@') + hostPort);
         }
     }
     return urls;

@@ -41,9 +41,9 @@ struct PeerConnection::LocalTrack {
 
     GstCaps* rtpCaps() const
     {
-        return gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, kind.toUtf8().constData(), "encoding-name",
-                                   G_TYPE_STRING, encodingName.toUtf8().constData(), "payload", G_TYPE_INT, payloadType,
-                                   "clock-rate", G_TYPE_INT, clockRate, nullptr);
+        return gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, kind.toUtf8().constData(),
+            "encoding-name", G_TYPE_STRING, encodingName.toUtf8().constData(), "payload", G_TYPE_INT, payloadType,
+            "clock-rate", G_TYPE_INT, clockRate, nullptr);
     }
     void setPayloadType(int type)
     {
@@ -55,16 +55,16 @@ struct PeerConnection::LocalTrack {
     }
 };
 
-std::shared_ptr<PeerConnection> PeerConnection::make(std::shared_ptr<Messenger> messenger, QList<QVariantMap> iceServers,
-                                                     QString ownId, QString peerId, VideoRenderer* localRenderer,
-                                                     VideoRenderer* remoteRenderer,
-                                                     std::unique_ptr<WatchdogTimer> watchdogTimer)
+std::shared_ptr<PeerConnection> PeerConnection::make(std::shared_ptr<Messenger> messenger,
+    QList<QVariantMap> iceServers, QString ownId, QString peerId, VideoRenderer* localRenderer,
+    VideoRenderer* remoteRenderer, std::unique_ptr<WatchdogTimer> watchdogTimer)
 {
-    std::shared_ptr<PeerConnection> connection(new PeerConnection(std::move(messenger), std::move(iceServers), std::move(ownId),
-                                                                  std::move(peerId), localRenderer, remoteRenderer));
+    std::shared_ptr<PeerConnection> connection(new PeerConnection(std::move(messenger), std::move(iceServers),
+        std::move(ownId), std::move(peerId), localRenderer, remoteRenderer));
     connection->initialize();
     // Preparation starts from the event loop so that the caller can connect to the observables first.
-    QMetaObject::invokeMethod(connection.get(), [raw = connection.get()] { raw->preparePeerConnection(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        connection.get(), [raw = connection.get()] { raw->preparePeerConnection(); }, Qt::QueuedConnection);
     if (!watchdogTimer)
         watchdogTimer = std::make_unique<QtWatchdogTimer>();
     connection->m_reconnecter = std::make_unique<PeerConnectionReconnecter>(std::move(watchdogTimer));
@@ -73,9 +73,13 @@ std::shared_ptr<PeerConnection> PeerConnection::make(std::shared_ptr<Messenger> 
 }
 
 PeerConnection::PeerConnection(std::shared_ptr<Messenger> messenger, QList<QVariantMap> iceServers, QString ownId,
-                               QString peerId, VideoRenderer* localRenderer, VideoRenderer* remoteRenderer)
-    : m_messenger(std::move(messenger)), m_iceServers(std::move(iceServers)), m_ownId(std::move(ownId)),
-      m_peerId(std::move(peerId)), m_localRenderer(localRenderer), m_remoteRenderer(remoteRenderer)
+    QString peerId, VideoRenderer* localRenderer, VideoRenderer* remoteRenderer)
+    : m_messenger(std::move(messenger))
+    , m_iceServers(std::move(iceServers))
+    , m_ownId(std::move(ownId))
+    , m_peerId(std::move(peerId))
+    , m_localRenderer(localRenderer)
+    , m_remoteRenderer(remoteRenderer)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
@@ -104,10 +108,10 @@ void PeerConnection::initialize()
     gst_device_monitor_add_filter(m_deviceMonitor, "Video/Source", nullptr);
     gst_device_monitor_add_filter(m_deviceMonitor, "Audio/Source", nullptr);
     GstBus* bus = gst_device_monitor_get_bus(m_deviceMonitor);
-    m_contexts.push_back(std::make_unique<EngineContext>(EngineContext{this, -1}));
+    m_contexts.push_back(std::make_unique<EngineContext>(EngineContext { this, -1 }));
     // Bus watches run on the default GLib context, which is the UI loop's dispatcher.
-    m_deviceWatch = gst_bus_add_watch(bus, reinterpret_cast<GstBusFunc>(&PeerConnection::handleDeviceMessage),
-                                      m_contexts.back().get());
+    m_deviceWatch = gst_bus_add_watch(
+        bus, reinterpret_cast<GstBusFunc>(&PeerConnection::handleDeviceMessage), m_contexts.back().get());
     gst_object_unref(bus);
     if (!gst_device_monitor_start(m_deviceMonitor))
         Logger::verbose(LogType::webrtc, QStringLiteral("No media device watch on this system"));
@@ -191,7 +195,7 @@ bool PeerConnection::initLocalConnection()
     }
 
     ++m_generation;
-    m_contexts.push_back(std::make_unique<EngineContext>(EngineContext{this, m_generation}));
+    m_contexts.push_back(std::make_unique<EngineContext>(EngineContext { this, m_generation }));
     EngineContext* context = m_contexts.back().get();
     g_signal_connect(m_webrtc, "on-negotiation-needed", G_CALLBACK(&PeerConnection::handleNegotiationNeeded), context);
     g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&PeerConnection::handleIceCandidate), context);
@@ -213,7 +217,8 @@ int PeerConnection::handleBusMessage(void*, void* message, void* context)
     if (GST_MESSAGE_TYPE(gstMessage) == GST_MESSAGE_ERROR && engine->generation == engine->self->m_generation) {
         GError* error = nullptr;
         gst_message_parse_error(gstMessage, &error, nullptr);
-        Logger::error(LogType::webrtc, QStringLiteral("Media engine error: ") + QString::fromUtf8(error ? error->message : ""));
+        Logger::error(
+            LogType::webrtc, QStringLiteral("Media engine error: ") + QString::fromUtf8(error ? error->message : ""));
         if (error)
             g_error_free(error);
     }
@@ -234,17 +239,18 @@ void PeerConnection::prepareLocalVideo()
     }
     // The camera runs only while the picture is sent; until then black frames keep the stream and
     // its negotiated format alive.
-    static const char* description =
-        "videoconvert name=cameraconvert ! videoscale ! videorate "
-        "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! tee name=cameratee "
-        "cameratee. ! queue leaky=downstream max-size-buffers=2 ! selector.sink_0 "
-        "cameratee. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! video/x-raw,format=RGBA "
-        "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
-        "videotestsrc is-live=true pattern=black ! video/x-raw,width=640,height=360,framerate=30/1,format=I420 "
-        "! selector.sink_1 "
-        "input-selector name=selector ! queue max-size-buffers=2 "
-        "! vp8enc name=encoder deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=60 error-resilient=partitions "
-        "! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit ! capsfilter name=caps";
+    static const char* description
+        = "videoconvert name=cameraconvert ! videoscale ! videorate "
+          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! tee name=cameratee "
+          "cameratee. ! queue leaky=downstream max-size-buffers=2 ! selector.sink_0 "
+          "cameratee. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! video/x-raw,format=RGBA "
+          "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
+          "videotestsrc is-live=true pattern=black ! video/x-raw,width=640,height=360,framerate=30/1,format=I420 "
+          "! selector.sink_1 "
+          "input-selector name=selector ! queue max-size-buffers=2 "
+          "! vp8enc name=encoder deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=60 "
+          "error-resilient=partitions "
+          "! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit ! capsfilter name=caps";
     GstElement* bin = gst_parse_bin_from_description(description, FALSE, &error);
     if (!bin) {
         const QString text = QString::fromUtf8(error ? error->message : "");
@@ -276,8 +282,9 @@ void PeerConnection::prepareLocalVideo()
     gst_element_add_pad(bin, gst_ghost_pad_new("src", capsSrc));
     gst_object_unref(capsSrc);
     GstElement* preview = gst_bin_get_by_name(GST_BIN(bin), "preview");
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = reinterpret_cast<GstFlowReturn (*)(GstAppSink*, gpointer)>(&PeerConnection::handleLocalSample);
+    GstAppSinkCallbacks callbacks {};
+    callbacks.new_sample
+        = reinterpret_cast<GstFlowReturn (*)(GstAppSink*, gpointer)>(&PeerConnection::handleLocalSample);
     gst_app_sink_set_callbacks(GST_APP_SINK(preview), &callbacks, m_contexts.back().get(), nullptr);
     gst_object_unref(preview);
     track->setPayloadType(96);
@@ -345,7 +352,8 @@ void PeerConnection::linkTrack(LocalTrack& track)
     g_object_get(sink, "transceiver", &transceiver, nullptr);
     if (transceiver) {
         GstCaps* caps = track.rtpCaps();
-        g_object_set(transceiver, "codec-preferences", caps, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+        g_object_set(transceiver, "codec-preferences", caps, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+            nullptr);
         gst_caps_unref(caps);
         gst_object_unref(transceiver);
     }
@@ -359,12 +367,13 @@ void PeerConnection::linkTrack(LocalTrack& track)
 
 void PeerConnection::logSenderCapabilities()
 {
-    for (const LocalTrack* track : {m_audioSender.get(), m_videoSender.get()}) {
+    for (const LocalTrack* track : { m_audioSender.get(), m_videoSender.get() }) {
         if (!track)
             continue;
         GstCaps* caps = track->rtpCaps();
         gchar* text = gst_caps_to_string(caps);
-        Logger::verbose(LogType::webrtc, QStringLiteral("sender %1 capabilities: %2").arg(track->kind, QString::fromUtf8(text)));
+        Logger::verbose(
+            LogType::webrtc, QStringLiteral("sender %1 capabilities: %2").arg(track->kind, QString::fromUtf8(text)));
         g_free(text);
         gst_caps_unref(caps);
     }
@@ -456,8 +465,8 @@ void PeerConnection::onRenegotiationNeeded()
     if (m_webrtc)
         g_object_get(m_webrtc, "connection-state", &state, nullptr);
     GEnumValue* value = g_enum_get_value(G_ENUM_CLASS(g_type_class_peek(GST_TYPE_WEBRTC_PEER_CONNECTION_STATE)), state);
-    Logger::debug(LogType::webrtc, QStringLiteral("Renegotiation Needed Connection State ")
-                      + QString::fromUtf8(value ? value->value_nick : ""));
+    Logger::debug(LogType::webrtc,
+        QStringLiteral("Renegotiation Needed Connection State ") + QString::fromUtf8(value ? value->value_nick : ""));
     if (m_connectionState == PeerConnectionState::connected)
         return;
     // This engine cannot restart ICE: a failed connection only recovers on a new one.
@@ -544,7 +553,8 @@ void PeerConnection::didReceivedAddIceCandidates(const QList<IceCandidate>& cand
     for (const IceCandidate& candidate : candidates) {
         Logger::debug(LogType::webrtc, QStringLiteral("Adding candidate ") + candidate.sdp);
         if (m_webrtc && candidate.sdpMLineIndex >= 0)
-            g_signal_emit_by_name(m_webrtc, "add-ice-candidate", guint(candidate.sdpMLineIndex), candidate.sdp.toUtf8().constData());
+            g_signal_emit_by_name(
+                m_webrtc, "add-ice-candidate", guint(candidate.sdpMLineIndex), candidate.sdp.toUtf8().constData());
     }
 }
 
@@ -590,7 +600,7 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
     try {
         if (sdpType == GST_WEBRTC_SDP_TYPE_OFFER) {
             const QString text = message.description.value_or(QString());
-            for (LocalTrack* track : {m_videoSender.get(), m_audioSender.get()}) {
+            for (LocalTrack* track : { m_videoSender.get(), m_audioSender.get() }) {
                 if (!track || track->linked)
                     continue;
                 if (const auto payloadType = SdpPayloadTypes::find(text, track->kind, track->encodingName))
@@ -602,19 +612,19 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
         Logger::error(LogType::webrtc, QString::fromUtf8(error.what()));
     }
     GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(sdpType, sdp);
-    GstPromise* promise = promiseOnUiLoop([this, receivedType = message.type, isOffer = sdpType == GST_WEBRTC_SDP_TYPE_OFFER](
-                                              const GstStructure* reply) {
-        if (const auto error = replyError(reply)) {
-            logDescriptionFailure(*error);
-            finishDescription();
-            return;
-        }
-        m_offerPending = false;
-        if (isOffer)
-            answerOffer(receivedType);
-        else
-            finishDescription();
-    });
+    GstPromise* promise = promiseOnUiLoop(
+        [this, receivedType = message.type, isOffer = sdpType == GST_WEBRTC_SDP_TYPE_OFFER](const GstStructure* reply) {
+            if (const auto error = replyError(reply)) {
+                logDescriptionFailure(*error);
+                finishDescription();
+                return;
+            }
+            m_offerPending = false;
+            if (isOffer)
+                answerOffer(receivedType);
+            else
+                finishDescription();
+        });
     g_signal_emit_by_name(m_webrtc, "set-remote-description", description, promise);
     gst_webrtc_session_description_free(description);
 }
@@ -640,8 +650,8 @@ void PeerConnection::answerOffer(const QString& receivedType)
 
 void PeerConnection::logDescriptionFailure(const QString& errorText)
 {
-    Logger::error(LogType::error, QStringLiteral("Could not set remote description ") + errorText + QLatin1Char(' ')
-                      + localDescriptionText());
+    Logger::error(LogType::error,
+        QStringLiteral("Could not set remote description ") + errorText + QLatin1Char(' ') + localDescriptionText());
 }
 
 void PeerConnection::finishDescription()
@@ -710,7 +720,8 @@ void PeerConnection::onLocalCandidate(int mLineIndex, const QString& candidate)
     try {
         sendRtcMessage(RtcMessageSubtype::addIce, QStringLiteral("[") + record.toJson() + QStringLiteral("]"));
     } catch (const std::exception&) {
-        Logger::verbose(LogType::webrtc, QStringLiteral("Unable to add candidate ") + candidate + QStringLiteral(" to remote connection"));
+        Logger::verbose(LogType::webrtc,
+            QStringLiteral("Unable to add candidate ") + candidate + QStringLiteral(" to remote connection"));
     }
 }
 
@@ -735,7 +746,8 @@ void PeerConnection::setIceConnectionState(IceConnectionState state)
         return;
     m_iceConnectionState = state;
     Q_EMIT iceConnectionStateChanged(state);
-    Logger::verbose(LogType::webrtc, QStringLiteral("pc: onIceConnectionState(") + iceConnectionStateName(state) + QStringLiteral(")"));
+    Logger::verbose(LogType::webrtc,
+        QStringLiteral("pc: onIceConnectionState(") + iceConnectionStateName(state) + QStringLiteral(")"));
 }
 
 void PeerConnection::setConnectionState(PeerConnectionState state)
@@ -744,7 +756,8 @@ void PeerConnection::setConnectionState(PeerConnectionState state)
         return;
     m_connectionState = state;
     Q_EMIT connectionStateChanged(state);
-    Logger::verbose(LogType::webrtc, QStringLiteral("pc: onConnectionState(") + peerConnectionStateName(state) + QStringLiteral(")"));
+    Logger::verbose(LogType::webrtc,
+        QStringLiteral("pc: onConnectionState(") + peerConnectionStateName(state) + QStringLiteral(")"));
 }
 
 void PeerConnection::setSendingAudioEnabled(bool enabled)
@@ -793,12 +806,12 @@ void PeerConnection::tearDownEngineConnection()
             g_source_remove(m_busWatch);
         m_busWatch = 0;
     }
-    for (std::unique_ptr<LocalTrack>* track : {&m_videoSender, &m_audioSender}) {
+    for (std::unique_ptr<LocalTrack>* track : { &m_videoSender, &m_audioSender }) {
         if (!*track)
             continue;
         LocalTrack& local = **track;
         gst_element_set_state(local.bin, GST_STATE_NULL);
-        for (GstElement* element : {local.selector, local.encoder, local.payloader, local.caps, local.volume}) {
+        for (GstElement* element : { local.selector, local.encoder, local.payloader, local.caps, local.volume }) {
             if (element)
                 gst_object_unref(element);
         }
@@ -877,15 +890,16 @@ GstPromise* PeerConnection::promiseOnUiLoop(PromiseReply then)
         EngineContext* context;
         PromiseReply then;
     };
-    auto* call = new Call{m_contexts.back().get(), std::move(then)};
+    auto* call = new Call { m_contexts.back().get(), std::move(then) };
     return gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* call = static_cast<Call*>(data);
             const GstStructure* reply = gst_promise_get_reply(promise);
-            std::shared_ptr<GstStructure> copy(reply ? gst_structure_copy(reply) : nullptr, [](GstStructure* structure) {
-                if (structure)
-                    gst_structure_free(structure);
-            });
+            std::shared_ptr<GstStructure> copy(
+                reply ? gst_structure_copy(reply) : nullptr, [](GstStructure* structure) {
+                    if (structure)
+                        gst_structure_free(structure);
+                });
             post(call->context, [then = call->then, copy] { then(copy.get()); });
             gst_promise_unref(promise);
         },
@@ -894,7 +908,8 @@ GstPromise* PeerConnection::promiseOnUiLoop(PromiseReply then)
 
 void PeerConnection::handleNegotiationNeeded(GstElement*, void* context)
 {
-    post(static_cast<EngineContext*>(context), [self = static_cast<EngineContext*>(context)->self] { self->onRenegotiationNeeded(); });
+    post(static_cast<EngineContext*>(context),
+        [self = static_cast<EngineContext*>(context)->self] { self->onRenegotiationNeeded(); });
 }
 
 void PeerConnection::handleIceCandidate(GstElement*, unsigned mLineIndex, char* candidate, void* context)
@@ -912,20 +927,20 @@ void PeerConnection::handleStateNotify(GstElement* webrtc, void* spec, void* con
     int value = 0;
     g_object_get(webrtc, property.constData(), &value, nullptr);
     if (property == "ice-connection-state") {
-        static constexpr IceConnectionState states[] = {
-            IceConnectionState::fresh,  IceConnectionState::checking,     IceConnectionState::connected,
-            IceConnectionState::completed, IceConnectionState::failed, IceConnectionState::disconnected,
-            IceConnectionState::closed};
+        static constexpr IceConnectionState states[] = { IceConnectionState::fresh, IceConnectionState::checking,
+            IceConnectionState::connected, IceConnectionState::completed, IceConnectionState::failed,
+            IceConnectionState::disconnected, IceConnectionState::closed };
         const IceConnectionState state = states[qBound(0, value, 6)];
         post(engine, [self, state] { self->setIceConnectionState(state); });
     } else if (property == "connection-state") {
-        static constexpr PeerConnectionState states[] = {
-            PeerConnectionState::fresh,        PeerConnectionState::connecting, PeerConnectionState::connected,
-            PeerConnectionState::disconnected, PeerConnectionState::failed,     PeerConnectionState::closed};
+        static constexpr PeerConnectionState states[]
+            = { PeerConnectionState::fresh, PeerConnectionState::connecting, PeerConnectionState::connected,
+                  PeerConnectionState::disconnected, PeerConnectionState::failed, PeerConnectionState::closed };
         const PeerConnectionState state = states[qBound(0, value, 5)];
         post(engine, [self, state] { self->setConnectionState(state); });
     } else {
-        const GType type = property == "signaling-state" ? GST_TYPE_WEBRTC_SIGNALING_STATE : GST_TYPE_WEBRTC_ICE_GATHERING_STATE;
+        const GType type
+            = property == "signaling-state" ? GST_TYPE_WEBRTC_SIGNALING_STATE : GST_TYPE_WEBRTC_ICE_GATHERING_STATE;
         GEnumValue* enumValue = g_enum_get_value(G_ENUM_CLASS(g_type_class_peek(type)), value);
         const QString name = QString::fromUtf8(enumValue ? enumValue->value_nick : "");
         const QString line = property == "signaling-state" ? QStringLiteral("pc: onSignalingState(%1)").arg(name)
@@ -973,8 +988,9 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
     QString description;
     const bool video = name.startsWith(QLatin1String("video"));
     if (video) {
-        description = QStringLiteral("queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=RGBA "
-                                     "! appsink name=remote sync=false async=false drop=true max-buffers=1");
+        description
+            = QStringLiteral("queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=RGBA "
+                             "! appsink name=remote sync=false async=false drop=true max-buffers=1");
     } else if (name.startsWith(QLatin1String("audio"))) {
         // Remote sound plays on the sink the settings name; tests use a fake one.
         const QString sink = qEnvironmentVariable("WIMSY_AUDIO_SINK", QStringLiteral("autoaudiosink"));
@@ -992,15 +1008,16 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
     }
     if (video) {
         GstElement* appsink = gst_bin_get_by_name(GST_BIN(bin), "remote");
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_sample = reinterpret_cast<GstFlowReturn (*)(GstAppSink*, gpointer)>(&PeerConnection::handleRemoteSample);
+        GstAppSinkCallbacks callbacks {};
+        callbacks.new_sample
+            = reinterpret_cast<GstFlowReturn (*)(GstAppSink*, gpointer)>(&PeerConnection::handleRemoteSample);
         gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, context, nullptr);
         gst_object_unref(appsink);
     } else {
         GstElement* level = gst_bin_get_by_name(GST_BIN(bin), "level");
         GstPad* levelPad = gst_element_get_static_pad(level, "src");
         gst_pad_add_probe(levelPad, GST_PAD_PROBE_TYPE_BUFFER,
-                          reinterpret_cast<GstPadProbeCallback>(&PeerConnection::handleRemoteAudioBuffer), context, nullptr);
+            reinterpret_cast<GstPadProbeCallback>(&PeerConnection::handleRemoteAudioBuffer), context, nullptr);
         gst_object_unref(levelPad);
         gst_object_unref(level);
     }
@@ -1046,8 +1063,9 @@ QVideoFrame peerConnectionFrameFromSample(GstSample* sample)
         const int lineBytes = info.width * 4;
         for (int y = 0; y < info.height; ++y) {
             std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0),
-                        static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&source, 0)) + y * GST_VIDEO_FRAME_PLANE_STRIDE(&source, 0),
-                        lineBytes);
+                static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&source, 0))
+                    + y * GST_VIDEO_FRAME_PLANE_STRIDE(&source, 0),
+                lineBytes);
         }
         frame.unmap();
     }

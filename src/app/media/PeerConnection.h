@@ -43,9 +43,8 @@ class PeerConnection : public QObject {
     Q_OBJECT
 public:
     static std::shared_ptr<PeerConnection> make(std::shared_ptr<Messenger> messenger, QList<QVariantMap> iceServers,
-                                                QString ownId, QString peerId, VideoRenderer* localRenderer,
-                                                VideoRenderer* remoteRenderer,
-                                                std::unique_ptr<WatchdogTimer> watchdogTimer = nullptr);
+        QString ownId, QString peerId, VideoRenderer* localRenderer, VideoRenderer* remoteRenderer,
+        std::unique_ptr<WatchdogTimer> watchdogTimer = nullptr);
     ~PeerConnection() override;
 
     // Every received rtc message of the subject session.
@@ -88,7 +87,7 @@ private:
     using PromiseReply = std::function<void(const GstStructure* reply)>;
 
     PeerConnection(std::shared_ptr<Messenger> messenger, QList<QVariantMap> iceServers, QString ownId, QString peerId,
-                   VideoRenderer* localRenderer, VideoRenderer* remoteRenderer);
+        VideoRenderer* localRenderer, VideoRenderer* remoteRenderer);
 
     void initialize();
     void preparePeerConnection();

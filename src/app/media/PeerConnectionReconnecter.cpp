@@ -2,10 +2,11 @@
 
 #include "media/PeerConnection.h"
 
-PeerConnectionReconnecter::PeerConnectionReconnecter(std::unique_ptr<WatchdogTimer> timer, std::chrono::milliseconds interval)
-    : m_timer(std::move(timer)), m_interval(interval)
-{
-}
+PeerConnectionReconnecter::PeerConnectionReconnecter(
+    std::unique_ptr<WatchdogTimer> timer, std::chrono::milliseconds interval)
+    : m_timer(std::move(timer))
+    , m_interval(interval)
+{ }
 
 void PeerConnectionReconnecter::configure(PeerConnection* peerConnection, std::function<void()> action)
 {
@@ -13,9 +14,9 @@ void PeerConnectionReconnecter::configure(PeerConnection* peerConnection, std::f
     if (!peerConnection)
         return;
     connect(peerConnection, &PeerConnection::iceConnectionStateChanged, this,
-            &PeerConnectionReconnecter::iceConnectionStateChanged);
+        &PeerConnectionReconnecter::iceConnectionStateChanged);
     connect(peerConnection, &PeerConnection::connectionStateChanged, this,
-            &PeerConnectionReconnecter::connectionStateChanged);
+        &PeerConnectionReconnecter::connectionStateChanged);
     // A stopped peer connection reports nothing more; a timer left running would only cycle idly.
     connect(peerConnection, &PeerConnection::stopped, this, [this] {
         disconnect(this);

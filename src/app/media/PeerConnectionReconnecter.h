@@ -18,10 +18,10 @@ class PeerConnection;
 class PeerConnectionReconnecter : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds defaultInterval{5000};
+    static constexpr std::chrono::milliseconds defaultInterval { 5000 };
 
-    explicit PeerConnectionReconnecter(std::unique_ptr<WatchdogTimer> timer,
-                                       std::chrono::milliseconds interval = defaultInterval);
+    explicit PeerConnectionReconnecter(
+        std::unique_ptr<WatchdogTimer> timer, std::chrono::milliseconds interval = defaultInterval);
 
     // Listens to both state observables of the peer connection (each replays its current value now)
     // and to its stop, which cancels the pending timer. Without a peer connection the states come

@@ -16,12 +16,18 @@ enum class PeerConnectionState {
 inline QString peerConnectionStateName(PeerConnectionState state)
 {
     switch (state) {
-    case PeerConnectionState::closed: return QStringLiteral("closed");
-    case PeerConnectionState::failed: return QStringLiteral("failed");
-    case PeerConnectionState::disconnected: return QStringLiteral("disconnected");
-    case PeerConnectionState::fresh: return QStringLiteral("new");
-    case PeerConnectionState::connecting: return QStringLiteral("connecting");
-    case PeerConnectionState::connected: return QStringLiteral("connected");
+    case PeerConnectionState::closed:
+        return QStringLiteral("closed");
+    case PeerConnectionState::failed:
+        return QStringLiteral("failed");
+    case PeerConnectionState::disconnected:
+        return QStringLiteral("disconnected");
+    case PeerConnectionState::fresh:
+        return QStringLiteral("new");
+    case PeerConnectionState::connecting:
+        return QStringLiteral("connecting");
+    case PeerConnectionState::connected:
+        return QStringLiteral("connected");
     }
     return {};
 }

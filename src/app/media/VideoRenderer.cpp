@@ -1,8 +1,8 @@
 #include "media/VideoRenderer.h"
 
-VideoRenderer::VideoRenderer(QObject* parent) : QObject(parent)
-{
-}
+VideoRenderer::VideoRenderer(QObject* parent)
+    : QObject(parent)
+{ }
 
 void VideoRenderer::initialize()
 {

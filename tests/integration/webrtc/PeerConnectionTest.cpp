@@ -16,6 +16,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -50,13 +51,13 @@ struct Side {
 QString foreignOffer()
 {
     GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(
-        "webrtcbin name=offerer bundle-policy=max-bundle "
-        "videotestsrc is-live=true ! vp8enc deadline=1 ! rtpvp8pay pt=100 "
-        "! application/x-rtp,media=video,encoding-name=VP8,payload=100,clock-rate=90000 ! offerer. "
-        "audiotestsrc is-live=true ! opusenc ! rtpopuspay pt=109 "
-        "! application/x-rtp,media=audio,encoding-name=OPUS,payload=109,clock-rate=48000 ! offerer.",
-        &error);
+    GstElement* pipeline
+        = gst_parse_launch("webrtcbin name=offerer bundle-policy=max-bundle "
+                           "videotestsrc is-live=true ! vp8enc deadline=1 ! rtpvp8pay pt=100 "
+                           "! application/x-rtp,media=video,encoding-name=VP8,payload=100,clock-rate=90000 ! offerer. "
+                           "audiotestsrc is-live=true ! opusenc ! rtpopuspay pt=109 "
+                           "! application/x-rtp,media=audio,encoding-name=OPUS,payload=109,clock-rate=48000 ! offerer.",
+            &error);
     if (!pipeline) {
         g_clear_error(&error);
         return {};
@@ -68,7 +69,8 @@ QString foreignOffer()
     QString text;
     if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
         GstWebRTCSessionDescription* offer = nullptr;
-        gst_structure_get(gst_promise_get_reply(promise), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+        gst_structure_get(
+            gst_promise_get_reply(promise), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
         if (offer) {
             gchar* sdp = gst_sdp_message_as_text(offer->sdp);
             text = QString::fromUtf8(sdp);
@@ -108,8 +110,8 @@ private:
     MqttSettings settingsFor(const QString& deviceId) const
     {
         auto server = std::make_shared<ServerSettingsResponse>();
-        server->mqttServer = Server{QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
-                                    m_broker.user(), std::nullopt, std::nullopt};
+        server->mqttServer = Server { QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
+            m_broker.user(), std::nullopt, std::nullopt };
         MqttSettings settings;
         settings.serverSettings = server;
         settings.deviceId = deviceId;
@@ -125,27 +127,27 @@ private:
         side->provider = std::make_shared<MqttProviderImpl>();
         side->messenger = Messenger::make(settingsFor(id), side->provider);
         Side* raw = side.get();
-        side->messenger->subscribe(CoreMessageType::rtc, &side->subscriber,
-                                   [this, raw](const std::shared_ptr<const BaseMessage>& message) {
-                                       const auto rtc = std::dynamic_pointer_cast<const RtcMessage>(message);
-                                       if (!rtc)
-                                           return;
-                                       QString entry = raw->id + QStringLiteral(" < ") + rtc->subtypeName();
-                                       if (rtc->subtype == RtcMessageSubtype::sdp) {
-                                           const auto object = rtc->json();
-                                           entry += object ? QLatin1Char(' ') + QString::fromStdString((*object)["type"].get<std::string>())
-                                                           : QStringLiteral(" empty");
-                                           if (object && object->contains("description"))
-                                               raw->descriptions.append(QString::fromStdString((*object)["description"].get<std::string>()));
-                                       }
-                                       m_journal.append(entry);
-                                       if (raw->withholdCandidates && rtc->subtype == RtcMessageSubtype::addIce) {
-                                           raw->withheld.append(rtc);
-                                           return;
-                                       }
-                                       if (raw->connection)
-                                           raw->connection->messageReceived(*rtc);
-                                   });
+        side->messenger->subscribe(
+            CoreMessageType::rtc, &side->subscriber, [this, raw](const std::shared_ptr<const BaseMessage>& message) {
+                const auto rtc = std::dynamic_pointer_cast<const RtcMessage>(message);
+                if (!rtc)
+                    return;
+                QString entry = raw->id + QStringLiteral(" < ") + rtc->subtypeName();
+                if (rtc->subtype == RtcMessageSubtype::sdp) {
+                    const auto object = rtc->json();
+                    entry += object ? QLatin1Char(' ') + QString::fromStdString((*object)["type"].get<std::string>())
+                                    : QStringLiteral(" empty");
+                    if (object && object->contains("description"))
+                        raw->descriptions.append(QString::fromStdString((*object)["description"].get<std::string>()));
+                }
+                m_journal.append(entry);
+                if (raw->withholdCandidates && rtc->subtype == RtcMessageSubtype::addIce) {
+                    raw->withheld.append(rtc);
+                    return;
+                }
+                if (raw->connection)
+                    raw->connection->messageReceived(*rtc);
+            });
         return side;
     }
 
@@ -154,27 +156,28 @@ private:
     static bool subscribed(const Side& side)
     {
         return QTest::qWaitFor(
-            [&] { return side.provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + side.id); }, 10000);
+            [&] { return side.provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + side.id); },
+            10000);
     }
     bool bothSubscribed() { return subscribed(*m_station) && subscribed(*m_unit); }
 
     void connectPair(const QString& stationId, const QString& unitId, bool withholdCandidates = false,
-                     std::unique_ptr<WatchdogTimer> stationTimer = nullptr, std::unique_ptr<WatchdogTimer> unitTimer = nullptr)
+        std::unique_ptr<WatchdogTimer> stationTimer = nullptr, std::unique_ptr<WatchdogTimer> unitTimer = nullptr)
     {
         m_station = makeSide(stationId);
         m_unit = makeSide(unitId);
         m_station->withholdCandidates = withholdCandidates;
         m_unit->withholdCandidates = withholdCandidates;
         QVERIFY(bothSubscribed());
-        m_unit->connection = PeerConnection::make(m_unit->messenger, {}, unitId, stationId, &m_unit->local, &m_unit->remote,
-                                                  std::move(unitTimer));
+        m_unit->connection = PeerConnection::make(
+            m_unit->messenger, {}, unitId, stationId, &m_unit->local, &m_unit->remote, std::move(unitTimer));
         // The unit sends its picture and sound as soon as its tracks exist.
         connect(m_unit->connection.get(), &PeerConnection::preparationFinished, this, [this] {
             m_unit->connection->setSendingAudioEnabled(true);
             m_unit->connection->setSendingVideoEnabled(true);
         });
         m_station->connection = PeerConnection::make(m_station->messenger, {}, stationId, unitId, &m_station->local,
-                                                     &m_station->remote, std::move(stationTimer));
+            &m_station->remote, std::move(stationTimer));
     }
 
     static bool isEstablished(const PeerConnection& connection)
@@ -204,7 +207,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        for (Side* side : {m_station.get(), m_unit.get()}) {
+        for (Side* side : { m_station.get(), m_unit.get() }) {
             if (side && side->connection)
                 side->connection->stop();
         }
@@ -218,8 +221,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stationId");
         QTest::addColumn<QString>("unitId");
-        QTest::newRow("station polite") << "a1" << "b1";
-        QTest::newRow("station impolite") << "b2" << "a2";
+        QTest::newRow("station polite") << "a1"
+                                        << "b1";
+        QTest::newRow("station impolite") << "b2"
+                                          << "a2";
     }
     void negotiatesAndCarriesMedia()
     {
@@ -229,7 +234,8 @@ private Q_SLOTS:
         const bool stationPolite = stationId < unitId;
         QCOMPARE(m_station->connection->isPolite(), stationPolite);
         QCOMPARE(m_unit->connection->isPolite(), !stationPolite);
-        QTRY_VERIFY_WITH_TIMEOUT(isEstablished(*m_station->connection) && isEstablished(*m_unit->connection), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            isEstablished(*m_station->connection) && isEstablished(*m_unit->connection), kConnectMs);
 
         // The polite side only ever asks with an empty SDP and answers; the impolite side offers.
         const QString polite = stationPolite ? stationId : unitId;
@@ -256,7 +262,7 @@ private Q_SLOTS:
         // Talk-back: the station's microphone is silent at the unit until the session enables it.
         double loudest = 0;
         const auto muted = connect(m_unit->connection.get(), &PeerConnection::remoteAudioBufferReceived, this,
-                                   [&loudest](double peak) { loudest = std::max(loudest, peak); });
+            [&loudest](double peak) { loudest = std::max(loudest, peak); });
         const int heard = m_unit->connection->remoteAudioBufferCount();
         QTRY_VERIFY_WITH_TIMEOUT(m_unit->connection->remoteAudioBufferCount() >= heard + 50, kConnectMs);
         disconnect(muted);
@@ -295,25 +301,27 @@ private Q_SLOTS:
         QFETCH(bool, handled);
         m_station = makeSide(QStringLiteral("a3"));
         QVERIFY(subscribed(*m_station));
-        m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("a3"), QStringLiteral("b3"),
-                                                     &m_station->local, &m_station->remote);
+        m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("a3"),
+            QStringLiteral("b3"), &m_station->local, &m_station->remote);
         QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->isPrepared(), kConnectMs);
         m_logs->clear();
-        const RtcMessage answer(RtcMessageSubtype::sdp, nlohmann::ordered_json{{"type", "ANSWER"}, {"description", "v=0\r\n"}},
-                                sender, QDateTime::currentDateTime());
-        const RtcMessage candidates(
-            RtcMessageSubtype::addIce,
-            nlohmann::ordered_json::parse(R"([{"sdp":"candidate:1 1 UDP 1 127.0.0.1 5000 typ host","sdpMLineIndex":0},)"
-                                          R"({"sdp":"candidate:2 1 UDP 1 127.0.0.1 5001 typ host","sdpMLineIndex":0}])"),
+        const RtcMessage answer(RtcMessageSubtype::sdp,
+            nlohmann::ordered_json { { "type", "ANSWER" }, { "description", "v=0\r\n" } }, sender,
+            QDateTime::currentDateTime());
+        const RtcMessage candidates(RtcMessageSubtype::addIce,
+            nlohmann::ordered_json::parse(
+                R"([{"sdp":"candidate:1 1 UDP 1 127.0.0.1 5000 typ host","sdpMLineIndex":0},)"
+                R"({"sdp":"candidate:2 1 UDP 1 127.0.0.1 5001 typ host","sdpMLineIndex":0}])"),
             sender, QDateTime::currentDateTime());
         m_station->connection->messageReceived(answer);
         m_station->connection->messageReceived(candidates);
         const QStringList debug = m_logs->messages(LogLevel::debug);
         if (handled) {
             // A stale answer (nothing offered) is the collision; both candidates are added in order.
-            QCOMPARE(debug, (QStringList{"Ignoring ANSWER - collision",
-                                         "Adding candidate candidate:1 1 UDP 1 127.0.0.1 5000 typ host",
-                                         "Adding candidate candidate:2 1 UDP 1 127.0.0.1 5001 typ host"}));
+            QCOMPARE(debug,
+                (QStringList { "Ignoring ANSWER - collision",
+                    "Adding candidate candidate:1 1 UDP 1 127.0.0.1 5000 typ host",
+                    "Adding candidate candidate:2 1 UDP 1 127.0.0.1 5001 typ host" }));
         } else {
             QVERIFY2(debug.isEmpty(), qPrintable(debug.join('\n')));
         }
@@ -326,12 +334,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_station->remote.frameCount() > 0, kConnectMs);
         m_logs->clear();
         // The impolite station holds no pending offer now: an answer is stale.
-        const RtcMessage answer(RtcMessageSubtype::sdp, nlohmann::ordered_json{{"type", "ANSWER"}, {"description", "v=0\r\n"}},
-                                QStringLiteral("a4"), QDateTime::currentDateTime());
+        const RtcMessage answer(RtcMessageSubtype::sdp,
+            nlohmann::ordered_json { { "type", "ANSWER" }, { "description", "v=0\r\n" } }, QStringLiteral("a4"),
+            QDateTime::currentDateTime());
         m_station->connection->messageReceived(answer);
         QCOMPARE(m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1);
         QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
         QVERIFY(isEstablished(*m_station->connection));
+    }
+
+    void stopEndsTheWatchdogAndTheNegotiation()
+    {
+        auto timer = std::make_unique<ManualWatchdogTimer>();
+        ManualWatchdogTimer* watchdog = timer.get();
+        // Candidates held back: negotiated, but ICE stays unestablished and the watchdog pending.
+        connectPair(QStringLiteral("b7"), QStringLiteral("a7"), true, std::move(timer),
+            std::make_unique<ManualWatchdogTimer>());
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy stopped(m_station->connection.get(), &PeerConnection::stopped);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_journal.filter("b7 < sdp ANSWER").isEmpty(), kConnectMs);
+        QVERIFY(watchdog->isPending());
+
+        m_station->connection->stop();
+        QCOMPARE(stopped.size(), 1);
+        QVERIFY(!m_station->connection->isPrepared());
+        QVERIFY(!watchdog->isPending());
+        QVERIFY(!m_station->local.isShowing() && !m_station->remote.isShowing());
+        // Nothing runs any more: an empty SDP from the peer no longer negotiates.
+        m_logs->clear();
+        m_station->connection->messageReceived(
+            RtcMessage(RtcMessageSubtype::sdp, std::nullopt, QStringLiteral("a7"), QDateTime::currentDateTime()));
+        QVERIFY(m_logs->messages(LogLevel::debug).isEmpty());
     }
 
     void politeAnswerTakesTheOffersPayloadTypes()
@@ -339,14 +373,14 @@ private Q_SLOTS:
         m_station = makeSide(QStringLiteral("a6"));
         m_unit = makeSide(QStringLiteral("b6"));
         QVERIFY(bothSubscribed());
-        m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("a6"), QStringLiteral("b6"),
-                                                     &m_station->local, &m_station->remote);
+        m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("a6"),
+            QStringLiteral("b6"), &m_station->local, &m_station->remote);
         QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->isPrepared(), kConnectMs);
         const QString offer = foreignOffer();
         QVERIFY(offer.contains(QStringLiteral("a=rtpmap:100 VP8/90000")));
         const RtcMessage message(RtcMessageSubtype::sdp,
-                                 nlohmann::ordered_json{{"type", "OFFER"}, {"description", offer.toStdString()}},
-                                 QStringLiteral("b6"), QDateTime::currentDateTime());
+            nlohmann::ordered_json { { "type", "OFFER" }, { "description", offer.toStdString() } },
+            QStringLiteral("b6"), QDateTime::currentDateTime());
         m_station->connection->messageReceived(message);
         QTRY_VERIFY_WITH_TIMEOUT(!m_unit->descriptions.isEmpty(), kConnectMs);
         QCOMPARE(m_journal.filter("b6 < sdp ANSWER").size(), 1);
@@ -365,7 +399,8 @@ private Q_SLOTS:
         auto timer = std::make_unique<ManualWatchdogTimer>();
         ManualWatchdogTimer* watchdog = timer.get();
         // The unit's own watchdog stays still, so that every offer counted here is the station's.
-        connectPair(QStringLiteral("b5"), QStringLiteral("a5"), true, std::move(timer), std::make_unique<ManualWatchdogTimer>());
+        connectPair(QStringLiteral("b5"), QStringLiteral("a5"), true, std::move(timer),
+            std::make_unique<ManualWatchdogTimer>());
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(m_station->connection->isPrepared() && m_unit->connection->isPrepared(), kConnectMs);
