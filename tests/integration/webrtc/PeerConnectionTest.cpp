@@ -368,6 +368,23 @@ private Q_SLOTS:
         QVERIFY(m_logs->messages(LogLevel::debug).isEmpty());
     }
 
+    void offerMeetingOwnPendingOfferIsACollision()
+    {
+        m_station = makeSide(QStringLiteral("b8"));
+        m_unit = makeSide(QStringLiteral("a8"));
+        QVERIFY(bothSubscribed());
+        m_station->connection = PeerConnection::make(m_station->messenger, {}, QStringLiteral("b8"),
+            QStringLiteral("a8"), &m_station->local, &m_station->remote);
+        // Its offer is out, and pending, once the unit has received it.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_journal.filter("a8 < sdp OFFER").isEmpty(), kConnectMs);
+        m_logs->clear();
+        const RtcMessage offer(RtcMessageSubtype::sdp,
+            nlohmann::ordered_json { { "type", "OFFER" }, { "description", foreignOffer().toStdString() } },
+            QStringLiteral("a8"), QDateTime::currentDateTime());
+        m_station->connection->messageReceived(offer);
+        QCOMPARE(m_logs->messages(LogLevel::debug), QStringList { "Ignoring OFFER - collision" });
+    }
+
     void politeAnswerTakesTheOffersPayloadTypes()
     {
         m_station = makeSide(QStringLiteral("a6"));
