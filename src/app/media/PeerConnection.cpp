@@ -919,11 +919,11 @@ void PeerConnection::handleIceCandidate(GstElement*, unsigned mLineIndex, char* 
     post(engine, [self = engine->self, mLineIndex, line] { self->onLocalCandidate(int(mLineIndex), line); });
 }
 
-void PeerConnection::handleStateNotify(GstElement* webrtc, void* spec, void* context)
+void PeerConnection::handleStateNotify(GstElement* webrtc, void* changed, void* context)
 {
     auto* engine = static_cast<EngineContext*>(context);
     PeerConnection* self = engine->self;
-    const QByteArray property(g_param_spec_get_name(static_cast<GParamSpec*>(spec)));
+    const QByteArray property(g_param_spec_get_name(static_cast<GParamSpec*>(changed)));
     int value = 0;
     g_object_get(webrtc, property.constData(), &value, nullptr);
     if (property == "ice-connection-state") {

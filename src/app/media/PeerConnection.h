@@ -128,7 +128,7 @@ private:
     static void post(const EngineContext* context, std::function<void()> event);
     static void handleNegotiationNeeded(GstElement* webrtc, void* context);
     static void handleIceCandidate(GstElement* webrtc, unsigned mLineIndex, char* candidate, void* context);
-    static void handleStateNotify(GstElement* webrtc, void* spec, void* context);
+    static void handleStateNotify(GstElement* webrtc, void* changed, void* context);
     static void handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context);
     static void handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context);
     static int handleRemoteAudioBuffer(GstPad* pad, void* info, void* context);
