@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+// A video view of the peer connection: frames decoded by the engine go to the QVideoSink that a QML
+// VideoOutput hands in (its videoSink). Frames arrive on the UI loop only; the count lets a test or
+// a benchmark see that pictures arrive.
+class VideoRenderer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY frameRendered)
+public:
+    explicit VideoRenderer(QObject* parent = nullptr);
+
+    void initialize();
+    QVideoSink* videoSink() const { return m_sink; }
+    void setVideoSink(QVideoSink* sink);
+
+    // Shows the frame; a renderer that shows nothing drops frames until shown again.
+    void showFrame(const QVideoFrame& frame);
+    // Shows nothing: the view goes blank and later frames are dropped until `setShowing(true)`.
+    void setShowing(bool showing);
+    bool isShowing() const { return m_showing; }
+
+    int frameCount() const { return m_frameCount; }
+    QSize lastFrameSize() const { return m_lastFrameSize; }
+
+Q_SIGNALS:
+    void videoSinkChanged();
+    void frameRendered();
+
+private:
+    QPointer<QVideoSink> m_sink;
+    bool m_showing = false;
+    int m_frameCount = 0;
+    QSize m_lastFrameSize;
+};
