@@ -107,7 +107,13 @@ struct MqttProviderImpl::Client {
     {
         if (!client)
             return;
-        client->disable_callbacks();
+        // The client library refuses to change its callbacks while a connect is in progress; the
+        // provider must still be able to go then, so each step's refusal is taken as it comes.
+        try {
+            client->disable_callbacks();
+        } catch (const std::exception&) {
+            // A connect is under way: its late events are dropped by the bridge, which is detached.
+        }
         try {
             if (client->is_connected())
                 client->disconnect();
