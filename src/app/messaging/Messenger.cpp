@@ -1,26 +1,10 @@
 #include "messaging/Messenger.h"
 
 #include "logging/Logger.h"
+#include "shell/ExceptionText.h"
 #include "shell/exceptions/AppException.h"
 
 #include <exception>
-
-namespace {
-
-QString failureText(std::exception_ptr thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const AppException& exception) {
-        return exception.text();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 Messenger::Messenger(std::shared_ptr<MqttProvider> provider, BrokerFactory factory)
     : m_provider(std::move(provider)), m_factory(std::move(factory))
@@ -171,7 +155,7 @@ void Messenger::messageReceived(const QString& topic, const Message& message,
             holder.action(typed);
         } catch (...) {
             Logger::error(LogType::mqtt, QStringLiteral("Failed to parse MQTT message - exception - ")
-                                             + failureText(std::current_exception()));
+                                             + exceptionText(std::current_exception()));
         }
     }
 }

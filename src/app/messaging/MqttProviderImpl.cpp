@@ -1,6 +1,7 @@
 #include "messaging/MqttProviderImpl.h"
 
 #include "logging/Logger.h"
+#include "shell/ExceptionText.h"
 #include "messaging/ControlMessage.h"
 #include "messaging/CoreMessageType.h"
 #include "messaging/InfoMessage.h"
@@ -74,18 +75,6 @@ void requireKnownNames(const Message& message)
     }
 }
 
-QString exceptionText(std::exception_ptr thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const AppException& exception) {
-        return exception.text();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 

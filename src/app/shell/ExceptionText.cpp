@@ -1,0 +1,16 @@
+#include "shell/ExceptionText.h"
+
+#include "shell/exceptions/AppException.h"
+
+QString exceptionText(std::exception_ptr thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const AppException& exception) {
+        return exception.text();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
