@@ -1076,20 +1076,15 @@ QVideoFrame peerConnectionFrameFromSample(GstSample* sample)
 
 int PeerConnection::handleRemoteSample(void* appsink, void* context)
 {
-    GstSample* sample = gst_app_sink_pull_sample(static_cast<GstAppSink*>(appsink));
-    if (!sample)
-        return GST_FLOW_OK;
-    const QVideoFrame frame = peerConnectionFrameFromSample(sample);
-    gst_sample_unref(sample);
-    auto* engine = static_cast<EngineContext*>(context);
-    post(engine, [self = engine->self, frame] {
-        if (self->m_remoteRenderer)
-            self->m_remoteRenderer->showFrame(frame);
-    });
-    return GST_FLOW_OK;
+    return showSample(appsink, context, &PeerConnection::m_remoteRenderer);
 }
 
 int PeerConnection::handleLocalSample(void* appsink, void* context)
+{
+    return showSample(appsink, context, &PeerConnection::m_localRenderer);
+}
+
+int PeerConnection::showSample(void* appsink, void* context, QPointer<VideoRenderer> PeerConnection::*renderer)
 {
     GstSample* sample = gst_app_sink_pull_sample(static_cast<GstAppSink*>(appsink));
     if (!sample)
@@ -1097,9 +1092,9 @@ int PeerConnection::handleLocalSample(void* appsink, void* context)
     const QVideoFrame frame = peerConnectionFrameFromSample(sample);
     gst_sample_unref(sample);
     auto* engine = static_cast<EngineContext*>(context);
-    post(engine, [self = engine->self, frame] {
-        if (self->m_localRenderer)
-            self->m_localRenderer->showFrame(frame);
+    post(engine, [self = engine->self, frame, renderer] {
+        if (VideoRenderer* target = (*self).*renderer)
+            target->showFrame(frame);
     });
     return GST_FLOW_OK;
 }

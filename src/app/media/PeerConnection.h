@@ -134,6 +134,8 @@ private:
     static int handleRemoteAudioBuffer(GstPad* pad, void* info, void* context);
     static int handleRemoteSample(void* appsink, void* context);
     static int handleLocalSample(void* appsink, void* context);
+    // Hands one decoded frame of an appsink to the renderer the member names, on the UI loop.
+    static int showSample(void* appsink, void* context, QPointer<VideoRenderer> PeerConnection::*renderer);
     static int handleBusMessage(void* bus, void* message, void* context);
     static int handleDeviceMessage(void* bus, void* message, void* context);
 

@@ -168,6 +168,16 @@ QCoro::Task<Result<QString>> UserRepositoryImpl::getGroupId()
     co_return co_await executeSafeAsync<QString>(std::move(block));
 }
 
+QCoro::Task<Result<void>> UserRepositoryImpl::send(ApiRequest request, bool withBearer)
+{
+    auto block = [this, request = std::move(request), withBearer]() mutable -> QCoro::Task<void> {
+        if (withBearer)
+            request.options = co_await withAuthorizationHeaders(*m_preferences);
+        co_await performRequest(*m_client, std::move(request));
+    };
+    co_return co_await executeSafeAsync<void>(std::move(block));
+}
+
 QCoro::Task<Result<void>> UserRepositoryImpl::resetPassword(QString lang, QString email)
 {
     ResetPasswordRequest body;
@@ -175,10 +185,7 @@ QCoro::Task<Result<void>> UserRepositoryImpl::resetPassword(QString lang, QStrin
     body.username = std::move(email);
     ApiRequest request = call(Endpoints::resetPassword, body.toJson());
     request.options = withXApiKey();
-    auto block = [this, request = std::move(request)]() mutable -> QCoro::Task<void> {
-        co_await performRequest(*m_client, std::move(request));
-    };
-    co_return co_await executeSafeAsync<void>(std::move(block));
+    co_return co_await send(std::move(request), false);
 }
 
 QCoro::Task<Result<void>> UserRepositoryImpl::changePassword(QString oldPassword, QString newPassword)
@@ -186,44 +193,28 @@ QCoro::Task<Result<void>> UserRepositoryImpl::changePassword(QString oldPassword
     ChangePasswordRequest body;
     body.oldPassword = std::move(oldPassword);
     body.newPassword = std::move(newPassword);
-    auto block = [this, json = body.toJson()]() -> QCoro::Task<void> {
-        ApiRequest request = call(Endpoints::changePassword, json);
-        request.options = co_await withAuthorizationHeaders(*m_preferences);
-        co_await performRequest(*m_client, std::move(request));
-    };
-    co_return co_await executeSafeAsync<void>(std::move(block));
+    ApiRequest request = call(Endpoints::changePassword, body.toJson());
+    co_return co_await send(std::move(request), true);
 }
 
 QCoro::Task<Result<void>> UserRepositoryImpl::updateNewsletterContent(bool allowed)
 {
-    auto block = [this, allowed]() -> QCoro::Task<void> {
-        ApiRequest request = call(Endpoints::updateNewsletter);
-        request.queryParameters = newsletterQuery(allowed);
-        request.options = co_await withAuthorizationHeaders(*m_preferences);
-        co_await performRequest(*m_client, std::move(request));
-    };
-    co_return co_await executeSafeAsync<void>(std::move(block));
+    ApiRequest request = call(Endpoints::updateNewsletter);
+    request.queryParameters = newsletterQuery(allowed);
+    co_return co_await send(std::move(request), true);
 }
 
 QCoro::Task<Result<void>> UserRepositoryImpl::sendVerification(bool newsletterAllowed)
 {
-    auto block = [this, newsletterAllowed]() -> QCoro::Task<void> {
-        ApiRequest request = call(Endpoints::sendVerification);
-        request.queryParameters = newsletterQuery(newsletterAllowed);
-        request.options = co_await withAuthorizationHeaders(*m_preferences);
-        co_await performRequest(*m_client, std::move(request));
-    };
-    co_return co_await executeSafeAsync<void>(std::move(block));
+    ApiRequest request = call(Endpoints::sendVerification);
+    request.queryParameters = newsletterQuery(newsletterAllowed);
+    co_return co_await send(std::move(request), true);
 }
 
 QCoro::Task<Result<void>> UserRepositoryImpl::deleteAccount()
 {
-    auto block = [this]() -> QCoro::Task<void> {
-        ApiRequest request = call(Endpoints::deleteUser);
-        request.options = co_await withAuthorizationHeaders(*m_preferences);
-        co_await performRequest(*m_client, std::move(request));
-    };
-    co_return co_await executeSafeAsync<void>(std::move(block));
+    ApiRequest request = call(Endpoints::deleteUser);
+    co_return co_await send(std::move(request), true);
 }
 
 QCoro::Task<Result<bool>> UserRepositoryImpl::hasFinishedOnboarding()

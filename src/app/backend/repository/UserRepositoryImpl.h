@@ -46,6 +46,8 @@ public:
 private:
     // Sends a sign-in or registration call and takes its answer as the new session.
     QCoro::Task<Result<UserResponse>> signIn(ApiRequest request);
+    // Sends a call whose answer carries nothing, with the stored access token when withBearer.
+    QCoro::Task<Result<void>> send(ApiRequest request, bool withBearer);
 
     std::shared_ptr<HttpClient> m_client;
     std::shared_ptr<StorageRepository> m_storage;

@@ -135,11 +135,18 @@ QCoro::Task<void> Router::goTo(QString location, QVariant extra)
 
 QCoro::Task<QVariant> Router::pushForResult(QString location, QVariant extra)
 {
+    co_return co_await pushEntry(std::move(location), std::move(extra), QJSValue());
+}
+
+QCoro::Task<QVariant> Router::pushEntry(QString location, QVariant extra, QJSValue onResult)
+{
     const quint64 generation = m_generation;
     const std::shared_ptr<Entry> entry = co_await resolve(std::move(location), std::move(extra));
     if (generation != m_generation)
         co_return QVariant();
     auto completion = std::make_shared<Completion>();
+    completion->onResult = std::move(onResult);
+    completion->engine = qjsEngine(this);
     entry->completion = completion;
     enter(entry, false);
     const QVariant result = co_await qCoro(completion.get(), &Completion::done);
@@ -153,19 +160,8 @@ void Router::go(const QString& location, const QVariant& extra)
 
 void Router::push(const QString& location, const QVariant& extra, const QJSValue& onResult)
 {
-    pushFromQml(location, extra, onResult);
-}
-
-QCoro::Task<void> Router::pushFromQml(QString location, QVariant extra, QJSValue onResult)
-{
-    const quint64 generation = m_generation;
-    const std::shared_ptr<Entry> entry = co_await resolve(std::move(location), std::move(extra));
-    if (generation != m_generation)
-        co_return;
-    entry->completion = std::make_shared<Completion>();
-    entry->completion->onResult = std::move(onResult);
-    entry->completion->engine = qjsEngine(this);
-    enter(entry, false);
+    // The screen that pushed gets the result through onResult; nobody waits for the task.
+    pushEntry(location, extra, onResult);
 }
 
 void Router::pop(const QVariant& result)

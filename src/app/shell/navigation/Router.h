@@ -56,7 +56,7 @@ private:
     class Completion;
 
     QCoro::Task<std::shared_ptr<Entry>> resolve(QString location, QVariant extra);
-    QCoro::Task<void> pushFromQml(QString location, QVariant extra, QJSValue onResult);
+    QCoro::Task<QVariant> pushEntry(QString location, QVariant extra, QJSValue onResult);
     void enter(const std::shared_ptr<Entry>& entry, bool replaceStack);
     static QVariantMap toMap(const Entry& entry);
 
