@@ -3,6 +3,7 @@
 #include "AudioLevelSource.h"
 #include "EventLog.h"
 #include "UnitMqttClient.h"
+#include "UnitPeerConnection.h"
 
 #include "messaging/CoreMessageType.h"
 #include "messaging/MqttPayloadCodec.h"
@@ -79,7 +80,8 @@ QString CameraUnit::subjectTopic(const QString& subjectId, const QString& kind, 
 
 QStringList CameraUnit::topics() const
 {
-    QStringList list { discoveryTopic(), prefix() + QStringLiteral("/control/callToMonitor") };
+    QStringList list { discoveryTopic(), prefix() + QStringLiteral("/control/callToMonitor"),
+        prefix() + QStringLiteral("/rtc/") + m_options.deviceId };
     for (const QString& subjectId : m_options.subjectIds)
         list.append(subjectTopic(subjectId, QStringLiteral("control"), QStringLiteral("+")));
     return list;
@@ -140,6 +142,7 @@ void CameraUnit::onSubscribed()
 void CameraUnit::leave()
 {
     m_audio.stop();
+    m_peers.clear();
     if (m_client && m_client->isConnected()) {
         const DiscoveryDeviceData data = announcement();
         const Message envelope { m_options.deviceId, QDateTime::currentMSecsSinceEpoch(),
@@ -243,6 +246,8 @@ void CameraUnit::onMessage(const QString& topic, const QByteArray& payload)
     try {
         if (type == CoreMessageType::info && topic == discoveryTopic())
             handleInfo(message);
+        else if (type == CoreMessageType::rtc)
+            handleRtc(message, decoded.data);
         else if (type == CoreMessageType::control)
             handleControl(topic, message, decoded.data);
     } catch (const std::exception& error) {
@@ -252,8 +257,58 @@ void CameraUnit::onMessage(const QString& topic, const QByteArray& payload)
 
 void CameraUnit::handleInfo(const Message& message)
 {
-    if (fromWireName<InfoMessageSubtype>(message.subtype) == InfoMessageSubtype::ping)
+    const auto subtype = fromWireName<InfoMessageSubtype>(message.subtype);
+    if (subtype == InfoMessageSubtype::ping)
         announce(InfoMessageSubtype::pong);
+    // A station that leaves takes its peer connection with it.
+    else if (subtype == InfoMessageSubtype::bye && m_peers.erase(message.sender) > 0)
+        EventLog::write({ { "event", "peerClosed" }, { "station", text(message.sender) } });
+}
+
+void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann::ordered_json>& data)
+{
+    const QString& station = message.sender;
+    auto found = m_peers.find(station);
+    if (found == m_peers.end()) {
+        if (message.subtype == QLatin1String("bye"))
+            return;
+        UnitPeerConnection::Settings settings { m_options.deviceId, station, m_options.videoCodec,
+            m_options.iceAddresses };
+        auto peer = std::make_unique<UnitPeerConnection>(std::move(settings));
+        connect(peer.get(), &UnitPeerConnection::send, this,
+            [this, station](const QString& subtype, const std::optional<QString>& dataText) {
+                publishEnvelope(prefix() + QStringLiteral("/rtc/") + station, wireName(CoreMessageType::rtc), subtype,
+                    dataText);
+            });
+        peer->setSendingAudio(m_state.sendingAudio);
+        peer->setSendingVideo(m_state.sendingVideo);
+        peer->setShowingTalkbackVideo(m_state.receivingVideo);
+        peer->setIceBlocked(m_iceBlocked);
+        try {
+            peer->start();
+        } catch (const std::exception& error) {
+            EventLog::write({ { "event", "peerError" }, { "station", text(station) }, { "error", error.what() } });
+            return;
+        }
+        found = m_peers.emplace(station, std::move(peer)).first;
+        // Starting has already negotiated: an empty SDP that asked for it needs nothing more.
+        if (message.subtype == QLatin1String("sdp") && !data)
+            return;
+    }
+    found->second->received(message.subtype, data);
+    if (message.subtype == QLatin1String("bye")) {
+        m_peers.erase(found);
+        EventLog::write({ { "event", "peerClosed" }, { "station", text(station) } });
+    }
+}
+
+void CameraUnit::applyMedia()
+{
+    for (const auto& [station, peer] : m_peers) {
+        peer->setSendingAudio(m_state.sendingAudio);
+        peer->setSendingVideo(m_state.sendingVideo);
+        peer->setShowingTalkbackVideo(m_state.receivingVideo);
+    }
 }
 
 void CameraUnit::handleControl(
@@ -360,6 +415,7 @@ void CameraUnit::applyControl(const QString& subtypeName, const nlohmann::ordere
         EventLog::write({ { "event", "ignored" }, { "subtype", text(subtypeName) }, { "why", "not a unit control" } });
         return;
     }
+    applyMedia();
     EventLog::write({ { "event", "applied" }, { "subtype", text(subtypeName) },
         { "media",
             { { "audio", m_state.sendingAudio }, { "video", m_state.sendingVideo },
@@ -416,9 +472,17 @@ void CameraUnit::runCommand(const nlohmann::ordered_json& command)
                 publishStatus(
                     StatusMessageSubtype::battery, BatteryData { m_state.batteryLevel, m_state.batteryState }.toJson());
             }
+        } else if (command.contains("blockIce")) {
+            // Candidates held back both ways, as a network that lets no path through.
+            m_iceBlocked = command.at("blockIce").get<bool>();
+            for (const auto& [station, peer] : m_peers)
+                peer->setIceBlocked(m_iceBlocked);
+            if (m_peers.empty())
+                EventLog::write({ { "event", "iceBlocked" }, { "blocked", m_iceBlocked } });
         } else if (command.contains("drop")) {
             // Gone without a word, as when the phone loses its network.
             m_audio.stop();
+            m_peers.clear();
             if (m_client)
                 m_client->disconnectAndWait(kLastWordsMs);
             EventLog::write({ { "event", "dropped" } });

@@ -15,16 +15,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 
 class AudioLevelSource;
 class UnitMqttClient;
+class UnitPeerConnection;
 
 // A camera unit ("slave") on the group's topics, written against the wire formats: it announces
 // itself on the discovery topic (ping when connected, pong to every other device's ping, bye when it
 // leaves), reports its status for each of its subjects, applies the controls the station sends and
-// answers each with the status a real unit would send, and answers calls to monitor.
+// answers each with the status a real unit would send, and answers calls to monitor. A station that
+// sends it signalling gets a peer connection (UnitPeerConnection) carrying a test picture and tone,
+// whose streams the station's audio, video and speakVideo controls switch.
 //
 // Everything it hears and does is printed through EventLog, so tests can follow it.
 class CameraUnit : public QObject {
@@ -56,6 +60,8 @@ private:
     void onLevel(int level);
 
     void handleInfo(const Message& message);
+    void handleRtc(const Message& message, const std::optional<nlohmann::ordered_json>& data);
+    void applyMedia();
     void handleControl(const QString& topic, const Message& message, const std::optional<nlohmann::ordered_json>& data);
     void handleCallToMonitor(const nlohmann::ordered_json& data);
     void applyControl(const QString& subtype, const nlohmann::ordered_json& data, const QString& sender);
@@ -75,4 +81,7 @@ private:
     UnitState m_state;
     bool m_ready = false;
     bool m_isPlaybackActive = false;
+    bool m_iceBlocked = false;
+    // One peer connection per station that signalled, by the station's device id.
+    std::map<QString, std::unique_ptr<UnitPeerConnection>> m_peers;
 };

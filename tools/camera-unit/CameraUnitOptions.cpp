@@ -71,6 +71,13 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
     const QCommandLineOption connectivity(QStringLiteral("connectivity"),
         QStringLiteral("Network kind reported (edge, 3g, lte, 5g, wifi, ethernet...)."), QStringLiteral("type"),
         QStringLiteral("wifi"));
+    const QCommandLineOption videoCodec(QStringLiteral("video-codec"),
+        QStringLiteral("Codec of the picture sent to stations: VP8 or H264."), QStringLiteral("codec"),
+        QStringLiteral("VP8"));
+    const QCommandLineOption iceAddress(QStringLiteral("ice-address"),
+        QStringLiteral("A local address ICE gathers candidates on; repeatable. Default: the comma-separated "
+                       "WIMSY_ICE_LOCAL_ADDRESSES, else the machine's own choice (without loopback)."),
+        QStringLiteral("address"));
     const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Read commands as JSON lines on stdin."));
     const QCommandLineOption backend(QStringLiteral("backend"),
         QStringLiteral("Development backend root URL: register this unit there."), QStringLiteral("url"));
@@ -80,7 +87,7 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
         QStringLiteral("Join the account that handed out this code."), QStringLiteral("code"));
     parser.addOptions({ broker, caFile, user, password, group, deviceId, name, subject, coreVersion, appVersion,
         platform, rejectCalls, audioSource, syntheticAudio, audioInterval, camera, battery, batteryState, connectivity,
-        script, backend, apiKey, pairingCode });
+        videoCodec, iceAddress, script, backend, apiKey, pairingCode });
     parser.process(application);
 
     const auto fail = [error](const QString& text) -> std::optional<CameraUnitOptions> {
@@ -130,6 +137,14 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
         return fail(QStringLiteral("--battery must be a whole number"));
     options.batteryState = parser.value(batteryState);
     options.connectivity = parser.value(connectivity);
+    options.videoCodec = parser.value(videoCodec).toUpper();
+    if (options.videoCodec != QLatin1String("VP8") && options.videoCodec != QLatin1String("H264"))
+        return fail(QStringLiteral("--video-codec must be VP8 or H264"));
+    options.iceAddresses = parser.isSet(iceAddress)
+        ? parser.values(iceAddress)
+        : qEnvironmentVariable("WIMSY_ICE_LOCAL_ADDRESSES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& address : options.iceAddresses)
+        address = address.trimmed();
     options.script = parser.isSet(script);
     if (parser.isSet(backend)) {
         options.backend = QUrl(parser.value(backend));

@@ -41,6 +41,10 @@ struct CameraUnitOptions {
     QString batteryState;
     QString connectivity;
 
+    // The picture's codec towards stations, "VP8" or "H264", and the addresses ICE gathers on.
+    QString videoCodec;
+    QStringList iceAddresses;
+
     // Commands as JSON lines on standard input.
     bool script = false;
 

@@ -20,7 +20,7 @@ QString capabilitiesOf(const CameraUnitOptions& options)
 {
     Capabilities capabilities;
     capabilities.cameras = options.cameras;
-    capabilities.codecs = { QStringLiteral("VP8"), QStringLiteral("OPUS") };
+    capabilities.codecs = { options.videoCodec, QStringLiteral("OPUS") };
     capabilities.isMotionDetectionSupported = true;
     capabilities.isAudioAnalysisSupported = true;
     return QString::fromUtf8(capabilities.toJson());

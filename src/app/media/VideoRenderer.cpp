@@ -8,6 +8,7 @@ void VideoRenderer::initialize()
 {
     m_frameCount = 0;
     m_lastFrameSize = QSize();
+    m_lastFrame = QVideoFrame();
 }
 
 void VideoRenderer::setVideoSink(QVideoSink* sink)
@@ -24,6 +25,7 @@ void VideoRenderer::showFrame(const QVideoFrame& frame)
         return;
     ++m_frameCount;
     m_lastFrameSize = frame.size();
+    m_lastFrame = frame;
     if (m_sink)
         m_sink->setVideoFrame(frame);
     Q_EMIT frameRendered();
@@ -32,6 +34,8 @@ void VideoRenderer::showFrame(const QVideoFrame& frame)
 void VideoRenderer::setShowing(bool showing)
 {
     m_showing = showing;
+    if (!showing)
+        m_lastFrame = QVideoFrame();
     if (!showing && m_sink)
         m_sink->setVideoFrame(QVideoFrame());
 }

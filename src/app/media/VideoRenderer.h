@@ -27,6 +27,8 @@ public:
 
     int frameCount() const { return m_frameCount; }
     QSize lastFrameSize() const { return m_lastFrameSize; }
+    // The frame shown last (empty when none): what a benchmark reads the picture's time from.
+    const QVideoFrame& lastFrame() const { return m_lastFrame; }
 
 Q_SIGNALS:
     void videoSinkChanged();
@@ -37,4 +39,5 @@ private:
     bool m_showing = false;
     int m_frameCount = 0;
     QSize m_lastFrameSize;
+    QVideoFrame m_lastFrame;
 };

@@ -1,0 +1,368 @@
+#include "CameraUnitProcess.h"
+#include "FrameStamp.h"
+#include "LogCapture.h"
+#include "ManualWatchdogTimer.h"
+#include "MosquittoProcess.h"
+
+#include "backend/model/server/ServerSettingsResponse.h"
+#include "media/PeerConnection.h"
+#include "media/VideoRenderer.h"
+#include "messaging/Messenger.h"
+#include "messaging/MqttProviderImpl.h"
+#include "messaging/RtcMessage.h"
+#include "messaging/model/EnableData.h"
+#include "shell/ServiceRegistry.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+constexpr int kConnectMs = 30000;
+const QString kSubject = QStringLiteral("s1");
+
+using Event = CameraUnitProcess::Event;
+
+// "<subtype>[ <TYPE>|empty]" of an rtc message, as both journals write it.
+QString rtcEntry(const QString& subtype, const std::optional<nlohmann::ordered_json>& data)
+{
+    if (subtype != QLatin1String("sdp"))
+        return subtype;
+    if (!data || !data->is_object())
+        return QStringLiteral("sdp empty");
+    return QStringLiteral("sdp ") + QString::fromStdString(data->value("type", ""));
+}
+
+std::optional<qint64> stampOf(const QVideoFrame& shown)
+{
+    QVideoFrame frame = shown;
+    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
+        return std::nullopt;
+    const auto stamp = FrameStamp::read(frame.bits(0), frame.bytesPerLine(0), frame.width(), frame.height());
+    frame.unmap();
+    return stamp;
+}
+} // namespace
+
+// The station's PeerConnection against the simulated camera unit, a separate process with its own
+// webrtcbin, through mosquitto over TLS on loopback.
+class CameraUnitPeerTest : public QObject {
+    Q_OBJECT
+private:
+    MosquittoProcess m_broker;
+    std::unique_ptr<LogCapture> m_logs;
+    QString m_stationId;
+    QString m_unitId;
+    std::shared_ptr<MqttProviderImpl> m_provider;
+    std::shared_ptr<Messenger> m_messenger;
+    std::shared_ptr<PeerConnection> m_connection;
+    VideoRenderer m_local;
+    VideoRenderer m_remote;
+    QObject m_subscriber;
+    std::unique_ptr<CameraUnitProcess> m_unit;
+    // What the station received, in order, from whichever sender: "<sender> <entry>".
+    QStringList m_journal;
+    // Candidates per received addIce message.
+    QList<int> m_candidatesPerMessage;
+
+    MqttSettings settingsFor(const QString& deviceId) const
+    {
+        auto server = std::make_shared<ServerSettingsResponse>();
+        server->mqttServer = Server { QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
+            m_broker.user(), std::nullopt, std::nullopt };
+        MqttSettings settings;
+        settings.serverSettings = server;
+        settings.deviceId = deviceId;
+        settings.groupId = QStringLiteral("g1");
+        settings.appVersion = QStringLiteral("1.0.0");
+        return settings;
+    }
+
+    void startUnit(const QString& unitId, QStringList extra = {})
+    {
+        m_unitId = unitId;
+        QStringList arguments { QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
+            QStringLiteral("--ca-file"), m_broker.caFile(), QStringLiteral("--user"), m_broker.user(),
+            QStringLiteral("--password"), m_broker.password(), QStringLiteral("--group"), QStringLiteral("g1"),
+            QStringLiteral("--device-id"), unitId, QStringLiteral("--subject"), kSubject,
+            QStringLiteral("--synthetic-audio"), QStringLiteral("--ice-address"), QStringLiteral("127.0.0.1") };
+        m_unit = std::make_unique<CameraUnitProcess>(arguments + extra);
+        QVERIFY(m_unit->waitForEvent("ready"));
+    }
+
+    // The station's side as the subject session sets it up: Messenger, PeerConnection, rtc subscription.
+    void startStation(const QString& stationId, std::unique_ptr<WatchdogTimer> timer = nullptr)
+    {
+        m_stationId = stationId;
+        m_provider = std::make_shared<MqttProviderImpl>();
+        m_messenger = Messenger::make(settingsFor(stationId), m_provider);
+        m_messenger->subscribe(
+            CoreMessageType::rtc, &m_subscriber, [this](const std::shared_ptr<const BaseMessage>& message) {
+                const auto rtc = std::dynamic_pointer_cast<const RtcMessage>(message);
+                if (!rtc)
+                    return;
+                m_journal.append(rtc->sender + QLatin1Char(' ') + rtcEntry(rtc->subtypeName(), rtc->data));
+                if (rtc->subtype == RtcMessageSubtype::addIce && rtc->data && rtc->data->is_array())
+                    m_candidatesPerMessage.append(int(rtc->data->size()));
+                if (m_connection)
+                    m_connection->messageReceived(*rtc);
+            });
+        // A broker client torn down while it connects aborts the process: wait for the subscription.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + stationId); },
+            10000));
+        m_connection = PeerConnection::make(
+            m_messenger, {}, stationId, m_unitId, &m_local, &m_remote, std::move(timer));
+    }
+
+    // What the unit received from the station and what it sent, in order, as rtcEntry writes them.
+    QStringList unitReceived()
+    {
+        QStringList entries;
+        for (const Event& event : m_unit->events()) {
+            if (event.value("event", "") == "received" && event.value("type", "") == "rtc"
+                && event.value("sender", "") == m_stationId.toStdString()) {
+                const auto& data = event.at("data");
+                entries.append(rtcEntry(QString::fromStdString(event.value("subtype", "")),
+                    data.is_null() ? std::nullopt : std::optional<nlohmann::ordered_json>(data)));
+            }
+        }
+        return entries;
+    }
+    QStringList unitSent()
+    {
+        QStringList entries;
+        for (const Event& event : m_unit->events()) {
+            if (event.value("event", "") != "rtcSent")
+                continue;
+            QString entry = QString::fromStdString(event.value("subtype", ""));
+            if (entry == QLatin1String("sdp"))
+                entry += QLatin1Char(' ') + QString::fromStdString(event.value("sdpType", ""));
+            entries.append(entry);
+        }
+        return entries;
+    }
+    bool unitState(const char* kind, const char* state)
+    {
+        return m_unit->count([&](const Event& event) {
+            return event.value("event", "") == "peerState" && event.value("kind", "") == kind
+                && event.value("state", "") == state;
+        }) > 0;
+    }
+    // The loudest talk-back the unit reported since event index `from`, and how many buffers it has heard.
+    std::pair<double, int> talkbackSince(qsizetype from)
+    {
+        double loudest = 0;
+        int buffers = 0;
+        const auto& all = m_unit->events();
+        for (qsizetype i = from; i < all.size(); ++i) {
+            if (all[i].value("event", "") != "talkback")
+                continue;
+            loudest = std::max(loudest, all[i].value("peak", 0.0));
+            buffers = all[i].value("audioBuffers", 0);
+        }
+        return { loudest, buffers };
+    }
+
+    void control(const char* subtype, bool enable)
+    {
+        const Message envelope { m_stationId, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("control"),
+            QString::fromLatin1(subtype) };
+        m_provider->publish(QStringLiteral("wimsy3/g1/%1/control/%2").arg(kSubject, QString::fromLatin1(subtype)),
+            envelope, EnableData { enable }.toJson());
+    }
+    void rtcFrom(const QString& sender, const char* subtype, const QString& dataText)
+    {
+        const Message envelope { sender, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("rtc"),
+            QString::fromLatin1(subtype) };
+        m_provider->publish(QStringLiteral("wimsy3/g1/rtc/") + m_stationId, envelope, dataText);
+    }
+
+    bool connected()
+    {
+        return m_connection->connectionState() == PeerConnectionState::connected
+            && unitState("connection", "connected");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<PeerConnectionState>();
+        qRegisterMetaType<IceConnectionState>();
+        QVERIFY2(QFileInfo::exists(CameraUnitProcess::executablePath()),
+            qPrintable(CameraUnitProcess::executablePath()));
+        QString error;
+        QVERIFY2(m_broker.start(&error), qPrintable(error));
+        qputenv("WIMSY_CA_FILE", m_broker.caFile().toLocal8Bit());
+        qputenv("WIMSY_VIDEO_SOURCE", "videotestsrc is-live=true pattern=ball");
+        qputenv("WIMSY_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine freq=440 volume=0.5");
+        qputenv("WIMSY_AUDIO_SINK", "fakesink sync=false async=false");
+        qputenv("WIMSY_ICE_LOCAL_ADDRESSES", "127.0.0.1");
+    }
+    void init()
+    {
+        ServiceRegistry::instance().reset();
+        m_logs = std::make_unique<LogCapture>();
+        m_journal.clear();
+        m_candidatesPerMessage.clear();
+    }
+    void cleanup()
+    {
+        if (m_connection)
+            m_connection->stop();
+        m_connection.reset();
+        m_unit.reset();
+        if (m_messenger)
+            m_messenger->unsubscribeFromAll();
+        m_messenger.reset();
+        m_provider.reset();
+        ServiceRegistry::instance().reset();
+    }
+    void cleanupTestCase() { m_broker.stop(); }
+
+    void negotiatesAndCarriesMediaBothWays_data()
+    {
+        QTest::addColumn<QString>("stationId");
+        QTest::addColumn<QString>("unitId");
+        QTest::newRow("station polite") << "a1"
+                                        << "b1";
+        QTest::newRow("station impolite") << "b2"
+                                          << "a2";
+    }
+    void negotiatesAndCarriesMediaBothWays()
+    {
+        QFETCH(QString, stationId);
+        QFETCH(QString, unitId);
+        startUnit(unitId);
+        startStation(stationId);
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+
+        // The polite side asks with an empty SDP and answers; only the impolite side offers.
+        const QStringList fromStation = unitReceived();
+        const QStringList toStation = m_journal.filter(QRegularExpression("^" + unitId + " sdp")).replaceInStrings(
+            QRegularExpression("^" + unitId + " "), QString());
+        const QStringList fromUnit = unitSent().filter(QStringLiteral("sdp"));
+        QCOMPARE(toStation.mid(0, fromUnit.size()), fromUnit.mid(0, toStation.size()));
+        const bool stationPolite = stationId < unitId;
+        const QStringList politeSent = (stationPolite ? fromStation : fromUnit).filter(QStringLiteral("sdp"));
+        const QStringList impoliteSent = (stationPolite ? fromUnit : fromStation).filter(QStringLiteral("sdp"));
+        QVERIFY2(!politeSent.isEmpty() && !impoliteSent.isEmpty(), qPrintable(m_journal.join('\n')));
+        QCOMPARE(politeSent.first(), QStringLiteral("sdp empty"));
+        QVERIFY(politeSent.filter(QStringLiteral("OFFER")).isEmpty());
+        QVERIFY(politeSent.contains(QStringLiteral("sdp ANSWER")));
+        QCOMPARE(impoliteSent.first(), QStringLiteral("sdp OFFER"));
+        QVERIFY(impoliteSent.filter(QStringLiteral("ANSWER")).isEmpty() && !impoliteSent.contains("sdp empty"));
+        // Candidates trickle both ways, one per message.
+        QVERIFY(fromStation.contains(QStringLiteral("addIce")));
+        QVERIFY(!m_candidatesPerMessage.isEmpty());
+        QVERIFY(std::all_of(m_candidatesPerMessage.begin(), m_candidatesPerMessage.end(), [](int n) { return n == 1; }));
+        QVERIFY(m_logs->contains(QStringLiteral("Adding candidate candidate:")));
+
+        // Until the station asks, the unit sends black frames and silence; asked, its stamped test
+        // picture and its tone arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(m_remote.frameCount() >= 30, kConnectMs);
+        QCOMPARE(m_remote.lastFrameSize(), QSize(640, 360));
+        QVERIFY(!stampOf(m_remote.lastFrame()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->remoteAudioBufferCount() >= 20, kConnectMs);
+        QVERIFY2(m_connection->remoteAudioPeak() < 0.01, qPrintable(QString::number(m_connection->remoteAudioPeak())));
+        control("video", true);
+        control("audio", true);
+        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(), kConnectMs);
+        const qint64 age = QDateTime::currentMSecsSinceEpoch() - *stampOf(m_remote.lastFrame());
+        QVERIFY2(age >= 0 && age < 10000, qPrintable(QString::number(age)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->remoteAudioPeak() > 0.1, kConnectMs);
+
+        // Talk-back: the station's microphone reaches the unit silent until the session enables it.
+        const qsizetype mark = m_unit->events().size();
+        const int heardBefore = talkbackSince(0).second;
+        QTRY_VERIFY_WITH_TIMEOUT(talkbackSince(mark).second >= heardBefore + 50, kConnectMs);
+        QVERIFY2(talkbackSince(mark).first < 0.01, qPrintable(QString::number(talkbackSince(mark).first)));
+        m_connection->setSendingAudioEnabled(true);
+        const qsizetype enabled = m_unit->events().size();
+        QTRY_VERIFY_WITH_TIMEOUT(talkbackSince(enabled).first > 0.1, kConnectMs);
+
+        const QStringList errors = m_logs->messages(LogLevel::error);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n').left(2000)));
+    }
+
+    void foreignAndStaleSignallingChangeNothing()
+    {
+        startUnit(QStringLiteral("a3"));
+        startStation(QStringLiteral("b3"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        QTest::qWait(500);
+        m_logs->clear();
+        const int before = m_journal.size();
+
+        // A third device's answer and candidates arrive but are not the peer's: nothing happens.
+        const QString answer = QStringLiteral(R"({"type":"ANSWER","description":"v=0\r\n"})");
+        const QString candidates
+            = QStringLiteral(R"([{"sdp":"candidate:1 1 UDP 1 127.0.0.1 5000 typ host","sdpMLineIndex":0}])");
+        rtcFrom(QStringLiteral("c3"), "sdp", answer);
+        rtcFrom(QStringLiteral("c3"), "addIce", candidates);
+        QTRY_VERIFY_WITH_TIMEOUT(m_journal.mid(before).contains(QStringLiteral("c3 addIce")), 10000);
+        QVERIFY(m_journal.mid(before).contains(QStringLiteral("c3 sdp ANSWER")));
+        for (const char* reaction : { "Ignoring", "Setting remote description", "Adding candidate" })
+            QVERIFY2(!m_logs->contains(QString::fromLatin1(reaction)), reaction);
+
+        // The unit's own answer with no offer pending is stale: the collision line, and the
+        // connection stays up.
+        rtcFrom(m_unitId, "sdp", answer);
+        QTRY_COMPARE_WITH_TIMEOUT(m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1, 10000);
+        QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
+        QVERIFY(connected());
+    }
+
+    void reconnecterRenegotiatesWhileTheUnitsIceIsBlocked_data()
+    {
+        QTest::addColumn<QString>("stationId");
+        QTest::addColumn<QString>("unitId");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("station polite") << "a4"
+                                        << "b4"
+                                        << "sdp empty";
+        QTest::newRow("station impolite") << "b5"
+                                          << "a5"
+                                          << "sdp OFFER";
+    }
+    void reconnecterRenegotiatesWhileTheUnitsIceIsBlocked()
+    {
+        QFETCH(QString, stationId);
+        QFETCH(QString, unitId);
+        QFETCH(QString, request);
+        startUnit(unitId);
+        m_unit->send({ { "blockIce", true } });
+        QVERIFY(m_unit->waitForEvent("iceBlocked"));
+        auto timer = std::make_unique<ManualWatchdogTimer>();
+        ManualWatchdogTimer* watchdog = timer.get();
+        startStation(stationId, std::move(timer));
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->isPrepared() && unitReceived().contains(request), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(unitSent().contains(QStringLiteral("sdp ANSWER"))
+                || m_journal.contains(unitId + QStringLiteral(" sdp OFFER")),
+            kConnectMs);
+        QVERIFY(watchdog->isPending());
+        QCOMPARE(watchdog->lastInterval, std::chrono::milliseconds(5000));
+
+        // Each expiry while the unit lets no path through asks the unit again.
+        for (int expiry = 1; expiry <= 2; ++expiry) {
+            const int asked = unitReceived().count(request);
+            QVERIFY(watchdog->fire());
+            QTRY_COMPARE_WITH_TIMEOUT(unitReceived().count(request), asked + 1, kConnectMs);
+            QVERIFY(watchdog->isPending());
+        }
+        QVERIFY(m_connection->connectionState() != PeerConnectionState::connected);
+
+        m_unit->send({ { "blockIce", false } });
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        // Connected: the watchdog is idle, or its next expiry ends the cycle without asking.
+        const int asked = unitReceived().count(request);
+        if (watchdog->isPending())
+            QVERIFY(watchdog->fire());
+        QVERIFY(!watchdog->isPending());
+        QTest::qWait(1000);
+        QCOMPARE(unitReceived().count(request), asked);
+    }
+};
+
+QTEST_GUILESS_MAIN(CameraUnitPeerTest)
+#include "CameraUnitPeerTest.moc"

@@ -1,0 +1,684 @@
+#include "UnitPeerConnection.h"
+
+#include "EventLog.h"
+#include "FrameStamp.h"
+
+#include "media/SdpPayloadTypes.h"
+#include "messaging/model/IceCandidate.h"
+#include "messaging/model/SessionDescriptionMessage.h"
+
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+constexpr int kReportMs = 500;
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+std::string unitText(const QString& value)
+{
+    return value.toStdString();
+}
+
+QString enumNick(GType type, int value)
+{
+    GEnumValue* entry = g_enum_get_value(G_ENUM_CLASS(g_type_class_ref(type)), value);
+    return QString::fromUtf8(entry ? entry->value_nick : "");
+}
+
+std::optional<QString> ufragOf(const GstSDPMessage* sdp)
+{
+    if (const gchar* value = gst_sdp_message_get_attribute_val(sdp, "ice-ufrag"))
+        return QString::fromUtf8(value);
+    for (guint i = 0; i < gst_sdp_message_medias_len(sdp); ++i) {
+        if (const gchar* value = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(sdp, i), "ice-ufrag"))
+            return QString::fromUtf8(value);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+// One outgoing track: a bin ending in RTP of one codec, linked to webrtcbin once its payload type is
+// settled (at once when offering, from the offer when answering).
+struct UnitPeerConnection::Track {
+    QString kind;
+    QString encodingName;
+    int clockRate = 0;
+    int payloadType = 0;
+    GstElement* bin = nullptr;
+    GstElement* payloader = nullptr;
+    GstElement* caps = nullptr;
+    // The picture's source (its pattern goes black while off) or the sound's mute switch.
+    GstElement* control = nullptr;
+    bool linked = false;
+
+    GstCaps* rtpCaps() const
+    {
+        GstCaps* result = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, kind.toUtf8().constData(),
+            "encoding-name", G_TYPE_STRING, encodingName.toUtf8().constData(), "payload", G_TYPE_INT, payloadType,
+            "clock-rate", G_TYPE_INT, clockRate, nullptr);
+        if (encodingName == QLatin1String("H264"))
+            gst_caps_set_simple(result, "packetization-mode", G_TYPE_STRING, "1", "profile-level-id", G_TYPE_STRING,
+                "42e01f", nullptr);
+        return result;
+    }
+    void setPayloadType(int type)
+    {
+        payloadType = type;
+        g_object_set(payloader, "pt", guint(type), nullptr);
+        GstCaps* filter = rtpCaps();
+        g_object_set(caps, "caps", filter, nullptr);
+        gst_caps_unref(filter);
+    }
+    ~Track()
+    {
+        for (GstElement* element : { payloader, caps, control }) {
+            if (element)
+                gst_object_unref(element);
+        }
+        if (bin) {
+            gst_element_set_state(bin, GST_STATE_NULL);
+            gst_object_unref(bin);
+        }
+    }
+};
+
+UnitPeerConnection::UnitPeerConnection(Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    m_reportTimer.setInterval(kReportMs);
+    connect(&m_reportTimer, &QTimer::timeout, this, &UnitPeerConnection::report);
+}
+
+UnitPeerConnection::~UnitPeerConnection()
+{
+    tearDown();
+}
+
+void UnitPeerConnection::start()
+{
+    build();
+    m_reportTimer.start();
+    negotiate();
+}
+
+// --- the engine connection ----------------------------------------------------------------------
+
+void UnitPeerConnection::build()
+{
+    ++m_generation;
+    m_contexts.push_back(std::make_unique<Context>(Context { this, m_generation }));
+    Context* context = m_contexts.back().get();
+    m_pipeline = gst_pipeline_new(nullptr);
+    m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    if (!m_webrtc)
+        throw std::runtime_error("webrtcbin is missing");
+    gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    if (!m_settings.iceAddresses.isEmpty()) {
+        GObject* agent = nullptr;
+        g_object_get(m_webrtc, "ice-agent", &agent, nullptr);
+        for (const QString& address : std::as_const(m_settings.iceAddresses)) {
+            gboolean added = FALSE;
+            g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &added);
+        }
+        if (agent)
+            g_object_unref(agent);
+    }
+    g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&UnitPeerConnection::handleIceCandidate), context);
+    for (const char* signal : { "notify::signaling-state", "notify::ice-connection-state", "notify::connection-state" })
+        g_signal_connect(m_webrtc, signal, G_CALLBACK(&UnitPeerConnection::handleStateNotify), context);
+    g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&UnitPeerConnection::handleIncomingPad), context);
+
+    m_video = makeVideoTrack();
+    m_audio = makeAudioTrack();
+    setSendingVideo(m_sendingVideo);
+    setSendingAudio(m_sendingAudio);
+    // The polite side answers: its tracks wait for the offer's payload types.
+    if (!isPolite()) {
+        linkTrack(*m_video);
+        linkTrack(*m_audio);
+    }
+    gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    EventLog::write({ { "event", "peerBuilt" }, { "station", unitText(m_settings.stationId) },
+        { "polite", isPolite() }, { "videoCodec", unitText(m_settings.videoCodec) } });
+}
+
+void UnitPeerConnection::tearDown()
+{
+    // Events already posted by this engine connection are dropped from now on.
+    ++m_generation;
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    m_video.reset();
+    m_audio.reset();
+    if (m_pipeline)
+        gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+    m_webrtc = nullptr;
+    m_busy = false;
+    m_stamping = false;
+}
+
+void UnitPeerConnection::rebuild(const char* why)
+{
+    EventLog::write({ { "event", "peerRebuilt" }, { "station", unitText(m_settings.stationId) }, { "why", why } });
+    tearDown();
+    build();
+}
+
+std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
+{
+    const bool h264 = m_settings.videoCodec == QLatin1String("H264");
+    const QString encoder = h264
+        ? QStringLiteral("openh264enc bitrate=800000 complexity=low gop-size=30 ! h264parse "
+                         "! rtph264pay name=payloader pt=102 config-interval=-1 aggregate-mode=zero-latency")
+        : QStringLiteral("vp8enc deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=30 "
+                         "error-resilient=partitions ! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit");
+    const QString description
+        = QStringLiteral("videotestsrc name=source is-live=true pattern=black "
+                         "! video/x-raw,width=%1,height=%2,framerate=30/1,format=I420 ! identity name=stamp "
+                         "! queue max-size-buffers=2 ! %3 ! capsfilter name=caps")
+              .arg(kWidth)
+              .arg(kHeight)
+              .arg(encoder);
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
+    if (!bin) {
+        const std::string text = error ? error->message : "";
+        g_clear_error(&error);
+        throw std::runtime_error("video track: " + text);
+    }
+    gst_object_ref_sink(bin);
+    auto track = std::make_unique<Track>();
+    track->kind = QStringLiteral("video");
+    track->encodingName = h264 ? QStringLiteral("H264") : QStringLiteral("VP8");
+    track->clockRate = 90000;
+    track->bin = bin;
+    track->payloader = gst_bin_get_by_name(GST_BIN(bin), "payloader");
+    track->caps = gst_bin_get_by_name(GST_BIN(bin), "caps");
+    track->control = gst_bin_get_by_name(GST_BIN(bin), "source");
+    GstElement* stamp = gst_bin_get_by_name(GST_BIN(bin), "stamp");
+    GstPad* stampPad = gst_element_get_static_pad(stamp, "src");
+    gst_pad_add_probe(stampPad, GST_PAD_PROBE_TYPE_BUFFER,
+        reinterpret_cast<GstPadProbeCallback>(&UnitPeerConnection::stampProbe), &m_stamping, nullptr);
+    gst_object_unref(stampPad);
+    gst_object_unref(stamp);
+    GstPad* capsSrc = gst_element_get_static_pad(track->caps, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", capsSrc));
+    gst_object_unref(capsSrc);
+    track->setPayloadType(h264 ? 102 : 96);
+    return track;
+}
+
+std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeAudioTrack()
+{
+    static const char* description
+        = "audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! audioconvert ! audioresample "
+          "! audio/x-raw,rate=48000,channels=1 ! volume name=volume mute=true ! opusenc "
+          "! rtpopuspay name=payloader pt=111 ! capsfilter name=caps";
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description, FALSE, &error);
+    if (!bin) {
+        const std::string text = error ? error->message : "";
+        g_clear_error(&error);
+        throw std::runtime_error("audio track: " + text);
+    }
+    gst_object_ref_sink(bin);
+    auto track = std::make_unique<Track>();
+    track->kind = QStringLiteral("audio");
+    track->encodingName = QStringLiteral("OPUS");
+    track->clockRate = 48000;
+    track->bin = bin;
+    track->payloader = gst_bin_get_by_name(GST_BIN(bin), "payloader");
+    track->caps = gst_bin_get_by_name(GST_BIN(bin), "caps");
+    track->control = gst_bin_get_by_name(GST_BIN(bin), "volume");
+    GstPad* capsSrc = gst_element_get_static_pad(track->caps, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", capsSrc));
+    gst_object_unref(capsSrc);
+    track->setPayloadType(111);
+    return track;
+}
+
+void UnitPeerConnection::linkTrack(Track& track)
+{
+    if (track.linked || !m_webrtc)
+        return;
+    gst_bin_add(GST_BIN(m_pipeline), GST_ELEMENT(gst_object_ref(track.bin)));
+    GstPad* sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+    GstPad* source = gst_element_get_static_pad(track.bin, "src");
+    const GstPadLinkReturn linked = gst_pad_link(source, sink);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        GstCaps* caps = track.rtpCaps();
+        g_object_set(transceiver, "codec-preferences", caps, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+            nullptr);
+        gst_caps_unref(caps);
+        gst_object_unref(transceiver);
+    }
+    gst_object_unref(source);
+    gst_object_unref(sink);
+    if (linked != GST_PAD_LINK_OK)
+        throw std::runtime_error("unable to link the " + track.kind.toStdString() + " track");
+    track.linked = true;
+    gst_element_sync_state_with_parent(track.bin);
+}
+
+// --- media switches -----------------------------------------------------------------------------
+
+void UnitPeerConnection::setSendingAudio(bool enabled)
+{
+    m_sendingAudio = enabled;
+    if (m_audio)
+        g_object_set(m_audio->control, "mute", !enabled, nullptr);
+}
+
+void UnitPeerConnection::setSendingVideo(bool enabled)
+{
+    m_sendingVideo = enabled;
+    m_stamping = enabled;
+    // A disabled camera of a phone's engine sends black frames: the stream and its decoder stay up.
+    if (m_video)
+        gst_util_set_object_arg(G_OBJECT(m_video->control), "pattern", enabled ? "ball" : "black");
+}
+
+void UnitPeerConnection::setShowingTalkbackVideo(bool showing)
+{
+    m_showingVideo = showing;
+}
+
+void UnitPeerConnection::setIceBlocked(bool blocked)
+{
+    m_iceBlocked = blocked;
+    EventLog::write({ { "event", "iceBlocked" }, { "station", unitText(m_settings.stationId) }, { "blocked", blocked } });
+    if (blocked)
+        return;
+    for (const auto& [index, candidate] : std::exchange(m_heldLocal, {}))
+        onLocalCandidate(index, candidate);
+    addCandidates(std::exchange(m_heldRemote, nlohmann::ordered_json::array()));
+}
+
+// --- signalling ---------------------------------------------------------------------------------
+
+void UnitPeerConnection::negotiate()
+{
+    if (isPolite()) {
+        EventLog::write({ { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "sdp" },
+            { "sdpType", "empty" } });
+        Q_EMIT send(QStringLiteral("sdp"), std::nullopt);
+        return;
+    }
+    g_signal_emit_by_name(m_webrtc, "create-offer", nullptr, promise([this](const GstStructure* reply) {
+        GstWebRTCSessionDescription* offer = nullptr;
+        if (reply)
+            gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+        if (!offer) {
+            EventLog::write({ { "event", "peerError" }, { "error", "no offer" } });
+            return;
+        }
+        g_signal_emit_by_name(m_webrtc, "set-local-description", offer, promise([this, offer](const GstStructure*) {
+            sendDescription(offer);
+            gst_webrtc_session_description_free(offer);
+        }));
+    }));
+}
+
+void UnitPeerConnection::received(const QString& subtype, const std::optional<nlohmann::ordered_json>& data)
+{
+    if (!m_webrtc)
+        return;
+    if (subtype == QLatin1String("sdp")) {
+        if (data && data->is_object()) {
+            handleDescription(*data);
+        } else if (!isPolite()) {
+            // A connected or failed session asked again means the station started over: an engine
+            // of this GStreamer cannot restart ICE, so the unit starts over too.
+            const QString ice = iceState();
+            if (remoteUfrag()
+                && (ice == QLatin1String("connected") || ice == QLatin1String("completed")
+                    || ice == QLatin1String("failed")))
+                rebuild("the station asked again");
+            negotiate();
+        }
+    } else if (subtype == QLatin1String("addIce") && data) {
+        nlohmann::ordered_json list = *data;
+        if (list.is_string())
+            list = nlohmann::ordered_json::parse(list.get<std::string>());
+        if (list.is_array())
+            addCandidates(list);
+    } else if (subtype == QLatin1String("bye")) {
+        tearDown();
+        m_reportTimer.stop();
+    }
+}
+
+void UnitPeerConnection::handleDescription(const nlohmann::ordered_json& data)
+{
+    const SessionDescriptionMessage message = SessionDescriptionMessage::fromMap(data);
+    const QString type = message.type.toLower();
+    const auto ignore = [&](const char* why) {
+        EventLog::write({ { "event", "rtcIgnored" }, { "station", unitText(m_settings.stationId) },
+            { "sdpType", unitText(message.type) }, { "why", why } });
+    };
+    if (m_busy) {
+        ignore("busy");
+        return;
+    }
+    const bool isOffer = type == QLatin1String("offer");
+    if (!isOffer && type != QLatin1String("answer")) {
+        ignore("unknown type");
+        return;
+    }
+    const int state = signalingState();
+    if (!isOffer && state != GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_OFFER) {
+        ignore("collision");
+        return;
+    }
+    if (isOffer && !isPolite() && state == GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_OFFER) {
+        ignore("collision");
+        return;
+    }
+    GstSDPMessage* sdp = nullptr;
+    const QString text = message.description.value_or(QString());
+    if (gst_sdp_message_new_from_text(text.toUtf8().constData(), &sdp) != GST_SDP_OK) {
+        ignore("unreadable");
+        return;
+    }
+    if (isOffer) {
+        const auto current = remoteUfrag();
+        if (current && current != ufragOf(sdp))
+            rebuild("the station started over");
+        for (Track* track : { m_video.get(), m_audio.get() }) {
+            if (track->linked)
+                continue;
+            if (const auto payloadType = SdpPayloadTypes::find(text, track->kind, track->encodingName))
+                track->setPayloadType(*payloadType);
+            linkTrack(*track);
+        }
+    }
+    m_busy = true;
+    applyRemote(gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp),
+        isOffer);
+}
+
+void UnitPeerConnection::applyRemote(GstWebRTCSessionDescription* description, bool isOffer)
+{
+    g_signal_emit_by_name(m_webrtc, "set-remote-description", description, promise([this, isOffer](const GstStructure*) {
+        if (!isOffer) {
+            m_busy = false;
+            return;
+        }
+        g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise([this](const GstStructure* reply) {
+            GstWebRTCSessionDescription* answer = nullptr;
+            if (reply)
+                gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+            m_busy = false;
+            if (!answer) {
+                EventLog::write({ { "event", "peerError" }, { "error", "no answer" } });
+                return;
+            }
+            g_signal_emit_by_name(m_webrtc, "set-local-description", answer, nullptr);
+            sendDescription(answer);
+            gst_webrtc_session_description_free(answer);
+        }));
+    }));
+    gst_webrtc_session_description_free(description);
+}
+
+void UnitPeerConnection::sendDescription(const GstWebRTCSessionDescription* description)
+{
+    gchar* text = gst_sdp_message_as_text(description->sdp);
+    SessionDescriptionMessage message;
+    message.type = QString::fromUtf8(gst_webrtc_sdp_type_to_string(description->type)).toUpper();
+    message.description = QString::fromUtf8(text);
+    g_free(text);
+    EventLog::write({ { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "sdp" },
+        { "sdpType", unitText(message.type) } });
+    Q_EMIT send(QStringLiteral("sdp"), message.toJson());
+}
+
+void UnitPeerConnection::addCandidates(const nlohmann::ordered_json& list)
+{
+    if (m_iceBlocked) {
+        for (const auto& candidate : list)
+            m_heldRemote.push_back(candidate);
+        return;
+    }
+    for (const IceCandidate& candidate : IceCandidate::listFromMap(list)) {
+        if (m_webrtc && candidate.sdpMLineIndex >= 0)
+            g_signal_emit_by_name(
+                m_webrtc, "add-ice-candidate", guint(candidate.sdpMLineIndex), candidate.sdp.toUtf8().constData());
+    }
+}
+
+void UnitPeerConnection::onLocalCandidate(int mLineIndex, const QString& candidate)
+{
+    if (m_iceBlocked) {
+        m_heldLocal.emplace_back(mLineIndex, candidate);
+        return;
+    }
+    IceCandidate record;
+    record.sdp = candidate;
+    record.sdpMLineIndex = mLineIndex;
+    record.sdpMid = localMid(mLineIndex);
+    EventLog::write(
+        { { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "addIce" } });
+    Q_EMIT send(QStringLiteral("addIce"), QStringLiteral("[") + record.toJson() + QStringLiteral("]"));
+}
+
+void UnitPeerConnection::onState(const QString& kind, const QString& state)
+{
+    EventLog::write({ { "event", "peerState" }, { "station", unitText(m_settings.stationId) },
+        { "kind", unitText(kind) }, { "state", unitText(state) } });
+}
+
+void UnitPeerConnection::report()
+{
+    EventLog::write({ { "event", "talkback" }, { "station", unitText(m_settings.stationId) },
+        { "audioBuffers", m_talkbackBuffers.load() }, { "peak", m_talkbackPeakPermille.exchange(0) / 1000.0 },
+        { "videoFrames", m_talkbackFrames.load() }, { "showingVideo", m_showingVideo } });
+}
+
+int UnitPeerConnection::signalingState() const
+{
+    GstWebRTCSignalingState state = GST_WEBRTC_SIGNALING_STATE_CLOSED;
+    if (m_webrtc)
+        g_object_get(m_webrtc, "signaling-state", &state, nullptr);
+    return state;
+}
+
+QString UnitPeerConnection::iceState() const
+{
+    GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+    if (m_webrtc)
+        g_object_get(m_webrtc, "ice-connection-state", &state, nullptr);
+    return enumNick(GST_TYPE_WEBRTC_ICE_CONNECTION_STATE, state);
+}
+
+std::optional<QString> UnitPeerConnection::remoteUfrag() const
+{
+    GstWebRTCSessionDescription* description = nullptr;
+    if (m_webrtc)
+        g_object_get(m_webrtc, "remote-description", &description, nullptr);
+    if (!description)
+        return std::nullopt;
+    auto ufrag = ufragOf(description->sdp);
+    gst_webrtc_session_description_free(description);
+    return ufrag;
+}
+
+std::optional<QString> UnitPeerConnection::localMid(int mLineIndex) const
+{
+    GstWebRTCSessionDescription* description = nullptr;
+    if (m_webrtc)
+        g_object_get(m_webrtc, "local-description", &description, nullptr);
+    if (!description)
+        return std::nullopt;
+    std::optional<QString> mid;
+    if (mLineIndex >= 0 && guint(mLineIndex) < gst_sdp_message_medias_len(description->sdp)) {
+        if (const gchar* value
+            = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(description->sdp, guint(mLineIndex)), "mid"))
+            mid = QString::fromUtf8(value);
+    }
+    gst_webrtc_session_description_free(description);
+    return mid;
+}
+
+// --- GStreamer threads --------------------------------------------------------------------------
+
+void UnitPeerConnection::post(const Context* context, std::function<void()> event)
+{
+    QPointer<UnitPeerConnection> self = context->self;
+    const int generation = context->generation;
+    QMetaObject::invokeMethod(
+        context->self,
+        [self, generation, event = std::move(event)] {
+            if (self && self->m_generation == generation)
+                event();
+        },
+        Qt::QueuedConnection);
+}
+
+GstPromise* UnitPeerConnection::promise(std::function<void(const GstStructure*)> then)
+{
+    struct Call {
+        Context* context;
+        std::function<void(const GstStructure*)> then;
+    };
+    auto* call = new Call { m_contexts.back().get(), std::move(then) };
+    return gst_promise_new_with_change_func(
+        [](GstPromise* promise, gpointer data) {
+            auto* call = static_cast<Call*>(data);
+            const GstStructure* reply = gst_promise_get_reply(promise);
+            std::shared_ptr<GstStructure> copy(reply ? gst_structure_copy(reply) : nullptr, [](GstStructure* value) {
+                if (value)
+                    gst_structure_free(value);
+            });
+            post(call->context, [then = call->then, copy] { then(copy.get()); });
+            gst_promise_unref(promise);
+        },
+        call, [](gpointer data) { delete static_cast<Call*>(data); });
+}
+
+void UnitPeerConnection::handleIceCandidate(GstElement*, unsigned mLineIndex, char* candidate, void* context)
+{
+    const QString line = QString::fromUtf8(candidate ? candidate : "");
+    auto* unit = static_cast<Context*>(context);
+    post(unit, [self = unit->self, mLineIndex, line] { self->onLocalCandidate(int(mLineIndex), line); });
+}
+
+void UnitPeerConnection::handleStateNotify(GstElement* webrtc, void* changed, void* context)
+{
+    auto* unit = static_cast<Context*>(context);
+    const QByteArray property(g_param_spec_get_name(static_cast<GParamSpec*>(changed)));
+    int value = 0;
+    g_object_get(webrtc, property.constData(), &value, nullptr);
+    const GType type = property == "signaling-state" ? GST_TYPE_WEBRTC_SIGNALING_STATE
+        : property == "ice-connection-state"         ? GST_TYPE_WEBRTC_ICE_CONNECTION_STATE
+                                                     : GST_TYPE_WEBRTC_PEER_CONNECTION_STATE;
+    const QString kind = property == "signaling-state" ? QStringLiteral("signaling")
+        : property == "ice-connection-state"           ? QStringLiteral("ice")
+                                                       : QStringLiteral("connection");
+    const QString state = enumNick(type, value);
+    post(unit, [self = unit->self, kind, state] { self->onState(kind, state); });
+}
+
+// Runs on a streaming thread: the branch is linked before the first packet leaves the pad.
+void UnitPeerConnection::handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
+    GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
+    g_signal_connect(decodebin, "pad-added", G_CALLBACK(&UnitPeerConnection::handleDecodedPad), context);
+    gst_bin_add(GST_BIN(pipeline), decodebin);
+    gst_element_sync_state_with_parent(decodebin);
+    GstPad* sink = gst_element_get_static_pad(decodebin, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+}
+
+void UnitPeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const bool video = g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video");
+    gst_caps_unref(caps);
+    const char* description = video
+        ? "queue ! fakesink name=out sync=false async=false"
+        : "queue ! audioconvert ! audio/x-raw,format=S16LE,channels=1 ! fakesink name=out sync=false async=false";
+    GstElement* bin = gst_parse_bin_from_description(description, TRUE, nullptr);
+    if (!bin)
+        return;
+    GstElement* out = gst_bin_get_by_name(GST_BIN(bin), "out");
+    GstPad* outPad = gst_element_get_static_pad(out, "sink");
+    auto* self = static_cast<Context*>(context)->self;
+    gst_pad_add_probe(outPad, GST_PAD_PROBE_TYPE_BUFFER,
+        reinterpret_cast<GstPadProbeCallback>(
+            video ? &UnitPeerConnection::talkbackVideoProbe : &UnitPeerConnection::talkbackAudioProbe),
+        self, nullptr);
+    gst_object_unref(outPad);
+    gst_object_unref(out);
+    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(decodebin));
+    gst_bin_add(GST_BIN(pipeline), bin);
+    gst_element_sync_state_with_parent(bin);
+    GstPad* sink = gst_element_get_static_pad(bin, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+}
+
+int UnitPeerConnection::stampProbe(GstPad*, void* info, void* context)
+{
+    if (!static_cast<std::atomic<bool>*>(context)->load())
+        return GST_PAD_PROBE_OK;
+    auto* probe = static_cast<GstPadProbeInfo*>(info);
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(probe));
+    GST_PAD_PROBE_INFO_DATA(probe) = buffer;
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        // I420 at this width: the luma plane comes first, one byte per pixel.
+        if (map.size >= gsize(kWidth * FrameStamp::kBlock))
+            FrameStamp::write(map.data, kWidth, QDateTime::currentMSecsSinceEpoch());
+        gst_buffer_unmap(buffer, &map);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+int UnitPeerConnection::talkbackAudioProbe(GstPad*, void* info, void* context)
+{
+    auto* self = static_cast<UnitPeerConnection*>(context);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info));
+    GstMapInfo map;
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const auto* samples = reinterpret_cast<const gint16*>(map.data);
+        int highest = 0;
+        for (gsize i = 0; i < map.size / sizeof(gint16); ++i)
+            highest = std::max(highest, std::abs(int(samples[i])));
+        gst_buffer_unmap(buffer, &map);
+        const int permille = highest * 1000 / 32768;
+        int seen = self->m_talkbackPeakPermille.load();
+        while (permille > seen && !self->m_talkbackPeakPermille.compare_exchange_weak(seen, permille)) { }
+    }
+    ++self->m_talkbackBuffers;
+    return GST_PAD_PROBE_OK;
+}
+
+int UnitPeerConnection::talkbackVideoProbe(GstPad*, void*, void* context)
+{
+    ++static_cast<UnitPeerConnection*>(context)->m_talkbackFrames;
+    return GST_PAD_PROBE_OK;
+}
