@@ -31,6 +31,15 @@ public:
         }
         return found;
     }
+    // Every message at any level, in order.
+    QStringList allMessages() const
+    {
+        QStringList found;
+        for (const auto& record : *m_records)
+            found.append(record.message);
+        return found;
+    }
+
     int count(LogLevel level, const QString& prefix) const
     {
         int n = 0;

@@ -65,8 +65,7 @@ struct UnitPeerConnection::Track {
             "encoding-name", G_TYPE_STRING, encodingName.toUtf8().constData(), "payload", G_TYPE_INT, payloadType,
             "clock-rate", G_TYPE_INT, clockRate, nullptr);
         if (encodingName == QLatin1String("H264"))
-            gst_caps_set_simple(result, "packetization-mode", G_TYPE_STRING, "1", "profile-level-id", G_TYPE_STRING,
-                "42e01f", nullptr);
+            gst_caps_set_simple(result, "packetization-mode", G_TYPE_STRING, "1", nullptr);
         return result;
     }
     void setPayloadType(int type)

@@ -41,9 +41,14 @@ struct PeerConnection::LocalTrack {
 
     GstCaps* rtpCaps() const
     {
-        return gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, kind.toUtf8().constData(),
+        GstCaps* result = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, kind.toUtf8().constData(),
             "encoding-name", G_TYPE_STRING, encodingName.toUtf8().constData(), "payload", G_TYPE_INT, payloadType,
             "clock-rate", G_TYPE_INT, clockRate, nullptr);
+        // Non-interleaved, as phone engines offer it; the profile is the encoder's own (openh264 makes
+        // constrained baseline) and is left out so that it does not have to match the peer's string.
+        if (encodingName == QLatin1String("H264"))
+            gst_caps_set_simple(result, "packetization-mode", G_TYPE_STRING, "1", nullptr);
+        return result;
     }
     void setPayloadType(int type)
     {
@@ -229,6 +234,14 @@ void PeerConnection::prepareLocalVideo()
 {
     if (m_videoSender)
         return;
+    m_videoSender = makeVideoTrack(QStringLiteral("VP8"));
+    connectionAddTrack(*m_videoSender);
+    if (m_localRenderer)
+        m_localRenderer->setShowing(true);
+}
+
+std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const QString& codec)
+{
     const QString source = qEnvironmentVariable("WIMSY_VIDEO_SOURCE", QStringLiteral("autovideosrc"));
     GError* error = nullptr;
     GstElement* camera = gst_parse_bin_from_description(source.toUtf8().constData(), TRUE, &error);
@@ -237,21 +250,26 @@ void PeerConnection::prepareLocalVideo()
         g_clear_error(&error);
         throw std::runtime_error(("Unable to capture video: " + text).toStdString());
     }
+    const bool h264 = codec == QLatin1String("H264");
+    // VP8 is what every unit's engine takes; H264 only for a unit that offers nothing else.
+    const QString encoder = h264
+        ? QStringLiteral("openh264enc name=encoder bitrate=800000 complexity=low gop-size=60 ! h264parse "
+                         "! rtph264pay name=payloader pt=102 config-interval=-1 aggregate-mode=zero-latency")
+        : QStringLiteral("vp8enc name=encoder deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=60 "
+                         "error-resilient=partitions ! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit");
     // The camera runs only while the picture is sent; until then black frames keep the stream and
     // its negotiated format alive.
-    static const char* description
-        = "videoconvert name=cameraconvert ! videoscale ! videorate "
-          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! tee name=cameratee "
-          "cameratee. ! queue leaky=downstream max-size-buffers=2 ! selector.sink_0 "
-          "cameratee. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! video/x-raw,format=RGBA "
-          "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
-          "videotestsrc is-live=true pattern=black ! video/x-raw,width=640,height=360,framerate=30/1,format=I420 "
-          "! selector.sink_1 "
-          "input-selector name=selector ! queue max-size-buffers=2 "
-          "! vp8enc name=encoder deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=60 "
-          "error-resilient=partitions "
-          "! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit ! capsfilter name=caps";
-    GstElement* bin = gst_parse_bin_from_description(description, FALSE, &error);
+    const QString description
+        = QStringLiteral("videoconvert name=cameraconvert ! videoscale ! videorate "
+                         "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! tee name=cameratee "
+                         "cameratee. ! queue leaky=downstream max-size-buffers=2 ! selector.sink_0 "
+                         "cameratee. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! video/x-raw,format=RGBA "
+                         "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
+                         "videotestsrc is-live=true pattern=black "
+                         "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! selector.sink_1 "
+                         "input-selector name=selector ! queue max-size-buffers=2 ! ")
+        + encoder + QStringLiteral(" ! capsfilter name=caps");
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
     if (!bin) {
         const QString text = QString::fromUtf8(error ? error->message : "");
         g_clear_error(&error);
@@ -273,7 +291,7 @@ void PeerConnection::prepareLocalVideo()
     track->encoder = gst_bin_get_by_name(GST_BIN(bin), "encoder");
     track->payloader = gst_bin_get_by_name(GST_BIN(bin), "payloader");
     track->caps = gst_bin_get_by_name(GST_BIN(bin), "caps");
-    track->encodingName = QStringLiteral("VP8");
+    track->encodingName = h264 ? QStringLiteral("H264") : QStringLiteral("VP8");
     track->clockRate = 90000;
     GstPad* black = gst_element_get_static_pad(track->selector, "sink_1");
     g_object_set(track->selector, "active-pad", black, nullptr);
@@ -287,11 +305,8 @@ void PeerConnection::prepareLocalVideo()
         = reinterpret_cast<GstFlowReturn (*)(GstAppSink*, gpointer)>(&PeerConnection::handleLocalSample);
     gst_app_sink_set_callbacks(GST_APP_SINK(preview), &callbacks, m_contexts.back().get(), nullptr);
     gst_object_unref(preview);
-    track->setPayloadType(96);
-    m_videoSender = std::move(track);
-    connectionAddTrack(*m_videoSender);
-    if (m_localRenderer)
-        m_localRenderer->setShowing(true);
+    track->setPayloadType(h264 ? 102 : 96);
+    return track;
 }
 
 void PeerConnection::prepareLocalAudio()
@@ -600,6 +615,16 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
     try {
         if (sdpType == GST_WEBRTC_SDP_TYPE_OFFER) {
             const QString text = message.description.value_or(QString());
+            // A unit whose engine offers H264 only gets the picture in H264.
+            if (m_videoSender && !m_videoSender->linked
+                && !SdpPayloadTypes::find(text, QStringLiteral("video"), QStringLiteral("VP8"))
+                && SdpPayloadTypes::find(text, QStringLiteral("video"), QStringLiteral("H264"))) {
+                const bool sending = m_videoSender->enabled;
+                releaseTrack(m_videoSender);
+                m_videoSender = makeVideoTrack(QStringLiteral("H264"));
+                if (sending)
+                    setSendingVideoEnabled(true);
+            }
             for (LocalTrack* track : { m_videoSender.get(), m_audioSender.get() }) {
                 if (!track || track->linked)
                     continue;
@@ -806,18 +831,8 @@ void PeerConnection::tearDownEngineConnection()
             g_source_remove(m_busWatch);
         m_busWatch = 0;
     }
-    for (std::unique_ptr<LocalTrack>* track : { &m_videoSender, &m_audioSender }) {
-        if (!*track)
-            continue;
-        LocalTrack& local = **track;
-        gst_element_set_state(local.bin, GST_STATE_NULL);
-        for (GstElement* element : { local.selector, local.encoder, local.payloader, local.caps, local.volume }) {
-            if (element)
-                gst_object_unref(element);
-        }
-        gst_object_unref(local.bin);
-        track->reset();
-    }
+    releaseTrack(m_videoSender);
+    releaseTrack(m_audioSender);
     if (m_pipeline)
         gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
@@ -828,6 +843,19 @@ void PeerConnection::tearDownEngineConnection()
     m_offerUnused = false;
     m_offerPending = false;
     m_busy = false;
+}
+
+void PeerConnection::releaseTrack(std::unique_ptr<LocalTrack>& track)
+{
+    if (!track)
+        return;
+    gst_element_set_state(track->bin, GST_STATE_NULL);
+    for (GstElement* element : { track->selector, track->encoder, track->payloader, track->caps, track->volume }) {
+        if (element)
+            gst_object_unref(element);
+    }
+    gst_object_unref(track->bin);
+    track.reset();
 }
 
 void PeerConnection::stop()

@@ -208,6 +208,16 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // What the unit did, for the reader of a failed run (signalling texts left out).
+        if (QTest::currentTestFailed() && m_unit) {
+            for (const Event& event : m_unit->events()) {
+                const std::string name = event.value("event", "");
+                if (name != "published" && name != "received" && name != "talkback")
+                    qInfo("unit: %s", event.dump().c_str());
+            }
+            for (const QString& line : m_logs->allMessages())
+                qInfo("station: %s", qPrintable(line.left(3000)));
+        }
         if (m_connection)
             m_connection->stop();
         m_connection.reset();
@@ -311,6 +321,38 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1, 10000);
         QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
         QVERIFY(connected());
+    }
+
+    void unitOfferingOnlyH264IsWatchedInH264()
+    {
+        startUnit(QStringLiteral("b6"), { QStringLiteral("--video-codec"), QStringLiteral("H264") });
+        startStation(QStringLiteral("a6"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("video", true);
+        QTRY_VERIFY2_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(),
+            qPrintable(QStringLiteral("%1 frames").arg(m_remote.frameCount())), kConnectMs);
+        QCOMPARE(m_remote.lastFrameSize(), QSize(640, 360));
+        // The station answered in H264 and its own picture reaches the unit in it.
+        const auto answered = m_unit->count([](const Event& event) {
+            return event.value("event", "") == "received" && event.value("subtype", "") == "sdp"
+                && event.at("data").is_object()
+                && event.at("data").value("description", "").find("H264/90000") != std::string::npos;
+        });
+        QVERIFY(answered > 0);
+        m_connection->setSendingVideoEnabled(true);
+        const int seen = [&] {
+            int frames = 0;
+            for (const Event& event : m_unit->events())
+                frames = event.value("event", "") == "talkback" ? event.value("videoFrames", 0) : frames;
+            return frames;
+        }();
+        QVERIFY(m_unit->waitFor(
+            [&](const Event& event) {
+                return event.value("event", "") == "talkback" && event.value("videoFrames", 0) >= seen + 30;
+            },
+            kConnectMs));
+        const QStringList errors = m_logs->messages(LogLevel::error);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n').left(2000)));
     }
 
     void reconnecterRenegotiatesWhileTheUnitsIceIsBlocked_data()
