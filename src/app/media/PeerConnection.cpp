@@ -185,19 +185,27 @@ bool PeerConnection::initLocalConnection()
         if (!added)
             Logger::error(LogType::webrtc, QStringLiteral("TURN server not accepted"));
     }
+    GObject* iceAgent = nullptr;
+    g_object_get(m_webrtc, "ice-agent", &iceAgent, nullptr);
     // libnice leaves loopback out unless told; a machine without another interface (a test run)
     // names its addresses here. Naming any address limits ICE to the named ones.
     const QString localAddresses = qEnvironmentVariable("WIMSY_ICE_LOCAL_ADDRESSES");
-    if (!localAddresses.isEmpty()) {
-        GObject* agent = nullptr;
-        g_object_get(m_webrtc, "ice-agent", &agent, nullptr);
-        for (const QString& address : localAddresses.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            gboolean added = FALSE;
-            g_signal_emit_by_name(agent, "add-local-ip-address", address.trimmed().toUtf8().constData(), &added);
-        }
-        if (agent)
-            g_object_unref(agent);
+    for (const QString& address : localAddresses.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(iceAgent, "add-local-ip-address", address.trimmed().toUtf8().constData(), &added);
     }
+    // By default libnice keeps a path "connected" for ever once the unit has gone silent (its
+    // keepalives expect no answer): a phone that lost its network would look connected all night.
+    // Keepalives that expect an answer let ICE fail instead, and the reconnecter then rebuilds.
+    GObject* niceAgent = nullptr;
+    if (iceAgent && g_object_class_find_property(G_OBJECT_GET_CLASS(iceAgent), "agent"))
+        g_object_get(iceAgent, "agent", &niceAgent, nullptr);
+    if (niceAgent) {
+        g_object_set(niceAgent, "keepalive-conncheck", TRUE, nullptr);
+        g_object_unref(niceAgent);
+    }
+    if (iceAgent)
+        g_object_unref(iceAgent);
 
     ++m_generation;
     m_contexts.push_back(std::make_unique<EngineContext>(EngineContext { this, m_generation }));

@@ -355,6 +355,63 @@ private Q_SLOTS:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n').left(2000)));
     }
 
+    // A unit that vanishes without a word (its network gone) must not look connected for ever: ICE
+    // fails, the reconnecter rebuilds the engine connection, and the unit back on the network is
+    // watched again. libnice takes about 50 s to give up on a silent path.
+    void rebuildsAfterIceFailsAndFindsTheUnitAgain()
+    {
+        startUnit(QStringLiteral("b7"));
+        auto timer = std::make_unique<ManualWatchdogTimer>();
+        ManualWatchdogTimer* watchdog = timer.get();
+        startStation(QStringLiteral("a7"), std::move(timer));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("video", true);
+        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(), kConnectMs);
+
+        m_unit->send({ { "drop", true } });
+        QVERIFY(m_unit->waitForExit());
+        QTRY_COMPARE_WITH_TIMEOUT(m_connection->iceConnectionState(), IceConnectionState::failed, 90000);
+        QVERIFY(m_connection->connectionState() != PeerConnectionState::connected);
+        QVERIFY(watchdog->isPending());
+
+        startUnit(QStringLiteral("b7"));
+        m_logs->clear();
+        QVERIFY(watchdog->fire());
+        QVERIFY(m_logs->contains(QStringLiteral("ICE failed, rebuilding the engine connection")));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("video", true);
+        const int frames = m_remote.frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_remote.frameCount() > frames + 30 && stampOf(m_remote.lastFrame()), kConnectMs);
+    }
+
+    // The subject session drops its connection and makes a new one to the same unit (the parent
+    // chose the camera again): the unit takes the new session whichever side offers.
+    void aNewConnectionToTheSameUnitIsWatched_data()
+    {
+        QTest::addColumn<QString>("stationId");
+        QTest::addColumn<QString>("unitId");
+        QTest::newRow("station polite") << "a8"
+                                        << "b8";
+        QTest::newRow("station impolite") << "b9"
+                                          << "a9";
+    }
+    void aNewConnectionToTheSameUnitIsWatched()
+    {
+        QFETCH(QString, stationId);
+        QFETCH(QString, unitId);
+        startUnit(unitId);
+        startStation(stationId);
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("video", true);
+        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(), kConnectMs);
+
+        m_connection->stop();
+        m_connection = PeerConnection::make(m_messenger, {}, stationId, unitId, &m_local, &m_remote);
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->connectionState() == PeerConnectionState::connected, kConnectMs);
+        QVERIFY(m_unit->waitForEvent("peerRebuilt"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_remote.frameCount() >= 30 && stampOf(m_remote.lastFrame()), kConnectMs);
+    }
+
     void reconnecterRenegotiatesWhileTheUnitsIceIsBlocked_data()
     {
         QTest::addColumn<QString>("stationId");
