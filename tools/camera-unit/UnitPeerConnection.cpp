@@ -3,7 +3,9 @@
 #include "EventLog.h"
 #include "FrameStamp.h"
 
+#include "media/RtpSendTrack.h"
 #include "media/SdpPayloadTypes.h"
+#include "media/WebRtcBin.h"
 #include "messaging/model/IceCandidate.h"
 #include "messaging/model/SessionDescriptionMessage.h"
 
@@ -33,59 +35,17 @@ QString enumNick(GType type, int value)
     return QString::fromUtf8(entry ? entry->value_nick : "");
 }
 
-std::optional<QString> ufragOf(const GstSDPMessage* sdp)
-{
-    if (const gchar* value = gst_sdp_message_get_attribute_val(sdp, "ice-ufrag"))
-        return QString::fromUtf8(value);
-    for (guint i = 0; i < gst_sdp_message_medias_len(sdp); ++i) {
-        if (const gchar* value = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(sdp, i), "ice-ufrag"))
-            return QString::fromUtf8(value);
-    }
-    return std::nullopt;
-}
 } // namespace
 
-// One outgoing track: a bin ending in RTP of one codec, linked to webrtcbin once its payload type is
-// settled (at once when offering, from the offer when answering).
+// One outgoing track and its switch: the picture's source (its pattern goes black while off) or the
+// sound's mute switch.
 struct UnitPeerConnection::Track {
-    QString kind;
-    QString encodingName;
-    int clockRate = 0;
-    int payloadType = 0;
-    GstElement* bin = nullptr;
-    GstElement* payloader = nullptr;
-    GstElement* caps = nullptr;
-    // The picture's source (its pattern goes black while off) or the sound's mute switch.
+    std::unique_ptr<RtpSendTrack> rtp;
     GstElement* control = nullptr;
-    bool linked = false;
-
-    GstCaps* rtpCaps() const
-    {
-        GstCaps* result = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, kind.toUtf8().constData(),
-            "encoding-name", G_TYPE_STRING, encodingName.toUtf8().constData(), "payload", G_TYPE_INT, payloadType,
-            "clock-rate", G_TYPE_INT, clockRate, nullptr);
-        if (encodingName == QLatin1String("H264"))
-            gst_caps_set_simple(result, "packetization-mode", G_TYPE_STRING, "1", nullptr);
-        return result;
-    }
-    void setPayloadType(int type)
-    {
-        payloadType = type;
-        g_object_set(payloader, "pt", guint(type), nullptr);
-        GstCaps* filter = rtpCaps();
-        g_object_set(caps, "caps", filter, nullptr);
-        gst_caps_unref(filter);
-    }
     ~Track()
     {
-        for (GstElement* element : { payloader, caps, control }) {
-            if (element)
-                gst_object_unref(element);
-        }
-        if (bin) {
-            gst_element_set_state(bin, GST_STATE_NULL);
-            gst_object_unref(bin);
-        }
+        if (control)
+            gst_object_unref(control);
     }
 };
 
@@ -145,8 +105,8 @@ void UnitPeerConnection::build()
     setSendingAudio(m_sendingAudio);
     // The polite side answers: its tracks wait for the offer's payload types.
     if (!isPolite()) {
-        linkTrack(*m_video);
-        linkTrack(*m_audio);
+        m_video->rtp->link(m_pipeline, m_webrtc);
+        m_audio->rtp->link(m_pipeline, m_webrtc);
     }
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     EventLog::write({ { "event", "peerBuilt" }, { "station", unitText(m_settings.stationId) },
@@ -198,25 +158,16 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
         g_clear_error(&error);
         throw std::runtime_error("video track: " + text);
     }
-    gst_object_ref_sink(bin);
     auto track = std::make_unique<Track>();
-    track->kind = QStringLiteral("video");
-    track->encodingName = h264 ? QStringLiteral("H264") : QStringLiteral("VP8");
-    track->clockRate = 90000;
-    track->bin = bin;
-    track->payloader = gst_bin_get_by_name(GST_BIN(bin), "payloader");
-    track->caps = gst_bin_get_by_name(GST_BIN(bin), "caps");
-    track->control = gst_bin_get_by_name(GST_BIN(bin), "source");
-    GstElement* stamp = gst_bin_get_by_name(GST_BIN(bin), "stamp");
+    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("video"),
+        h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
+    track->control = track->rtp->element("source");
+    GstElement* stamp = track->rtp->element("stamp");
     GstPad* stampPad = gst_element_get_static_pad(stamp, "src");
     gst_pad_add_probe(stampPad, GST_PAD_PROBE_TYPE_BUFFER,
         reinterpret_cast<GstPadProbeCallback>(&UnitPeerConnection::stampProbe), &m_stamping, nullptr);
     gst_object_unref(stampPad);
     gst_object_unref(stamp);
-    GstPad* capsSrc = gst_element_get_static_pad(track->caps, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", capsSrc));
-    gst_object_unref(capsSrc);
-    track->setPayloadType(h264 ? 102 : 96);
     return track;
 }
 
@@ -233,45 +184,10 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeAudioTrack()
         g_clear_error(&error);
         throw std::runtime_error("audio track: " + text);
     }
-    gst_object_ref_sink(bin);
     auto track = std::make_unique<Track>();
-    track->kind = QStringLiteral("audio");
-    track->encodingName = QStringLiteral("OPUS");
-    track->clockRate = 48000;
-    track->bin = bin;
-    track->payloader = gst_bin_get_by_name(GST_BIN(bin), "payloader");
-    track->caps = gst_bin_get_by_name(GST_BIN(bin), "caps");
-    track->control = gst_bin_get_by_name(GST_BIN(bin), "volume");
-    GstPad* capsSrc = gst_element_get_static_pad(track->caps, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", capsSrc));
-    gst_object_unref(capsSrc);
-    track->setPayloadType(111);
+    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
+    track->control = track->rtp->element("volume");
     return track;
-}
-
-void UnitPeerConnection::linkTrack(Track& track)
-{
-    if (track.linked || !m_webrtc)
-        return;
-    gst_bin_add(GST_BIN(m_pipeline), GST_ELEMENT(gst_object_ref(track.bin)));
-    GstPad* sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
-    GstPad* source = gst_element_get_static_pad(track.bin, "src");
-    const GstPadLinkReturn linked = gst_pad_link(source, sink);
-    GstWebRTCRTPTransceiver* transceiver = nullptr;
-    g_object_get(sink, "transceiver", &transceiver, nullptr);
-    if (transceiver) {
-        GstCaps* caps = track.rtpCaps();
-        g_object_set(transceiver, "codec-preferences", caps, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
-            nullptr);
-        gst_caps_unref(caps);
-        gst_object_unref(transceiver);
-    }
-    gst_object_unref(source);
-    gst_object_unref(sink);
-    if (linked != GST_PAD_LINK_OK)
-        throw std::runtime_error("unable to link the " + track.kind.toStdString() + " track");
-    track.linked = true;
-    gst_element_sync_state_with_parent(track.bin);
 }
 
 // --- media switches -----------------------------------------------------------------------------
@@ -344,7 +260,7 @@ void UnitPeerConnection::received(const QString& subtype, const std::optional<nl
             // A connected or failed session asked again means the station started over: an engine
             // of this GStreamer cannot restart ICE, so the unit starts over too.
             const QString ice = iceState();
-            if (remoteUfrag()
+            if (WebRtcBin::remoteUfrag(m_webrtc)
                 && (ice == QLatin1String("connected") || ice == QLatin1String("completed")
                     || ice == QLatin1String("failed")))
                 rebuild("the station asked again");
@@ -395,15 +311,16 @@ void UnitPeerConnection::handleDescription(const nlohmann::ordered_json& data)
         return;
     }
     if (isOffer) {
-        const auto current = remoteUfrag();
-        if (current && current != ufragOf(sdp))
+        const auto current = WebRtcBin::remoteUfrag(m_webrtc);
+        if (current && current != WebRtcBin::ufragOf(text))
             rebuild("the station started over");
         for (Track* track : { m_video.get(), m_audio.get() }) {
-            if (track->linked)
+            RtpSendTrack& rtp = *track->rtp;
+            if (rtp.isLinked())
                 continue;
-            if (const auto payloadType = SdpPayloadTypes::find(text, track->kind, track->encodingName))
-                track->setPayloadType(*payloadType);
-            linkTrack(*track);
+            if (const auto payloadType = SdpPayloadTypes::find(text, rtp.kind(), rtp.encodingName()))
+                rtp.setPayloadType(*payloadType);
+            rtp.link(m_pipeline, m_webrtc);
         }
     }
     m_busy = true;
@@ -437,11 +354,7 @@ void UnitPeerConnection::applyRemote(GstWebRTCSessionDescription* description, b
 
 void UnitPeerConnection::sendDescription(const GstWebRTCSessionDescription* description)
 {
-    gchar* text = gst_sdp_message_as_text(description->sdp);
-    SessionDescriptionMessage message;
-    message.type = QString::fromUtf8(gst_webrtc_sdp_type_to_string(description->type)).toUpper();
-    message.description = QString::fromUtf8(text);
-    g_free(text);
+    const SessionDescriptionMessage message = WebRtcBin::toMessage(description);
     EventLog::write({ { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "sdp" },
         { "sdpType", unitText(message.type) } });
     Q_EMIT send(QStringLiteral("sdp"), message.toJson());
@@ -470,7 +383,7 @@ void UnitPeerConnection::onLocalCandidate(int mLineIndex, const QString& candida
     IceCandidate record;
     record.sdp = candidate;
     record.sdpMLineIndex = mLineIndex;
-    record.sdpMid = localMid(mLineIndex);
+    record.sdpMid = WebRtcBin::localMid(m_webrtc, mLineIndex);
     EventLog::write(
         { { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "addIce" } });
     Q_EMIT send(QStringLiteral("addIce"), QStringLiteral("[") + record.toJson() + QStringLiteral("]"));
@@ -505,35 +418,6 @@ QString UnitPeerConnection::iceState() const
     return enumNick(GST_TYPE_WEBRTC_ICE_CONNECTION_STATE, state);
 }
 
-std::optional<QString> UnitPeerConnection::remoteUfrag() const
-{
-    GstWebRTCSessionDescription* description = nullptr;
-    if (m_webrtc)
-        g_object_get(m_webrtc, "remote-description", &description, nullptr);
-    if (!description)
-        return std::nullopt;
-    auto ufrag = ufragOf(description->sdp);
-    gst_webrtc_session_description_free(description);
-    return ufrag;
-}
-
-std::optional<QString> UnitPeerConnection::localMid(int mLineIndex) const
-{
-    GstWebRTCSessionDescription* description = nullptr;
-    if (m_webrtc)
-        g_object_get(m_webrtc, "local-description", &description, nullptr);
-    if (!description)
-        return std::nullopt;
-    std::optional<QString> mid;
-    if (mLineIndex >= 0 && guint(mLineIndex) < gst_sdp_message_medias_len(description->sdp)) {
-        if (const gchar* value
-            = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(description->sdp, guint(mLineIndex)), "mid"))
-            mid = QString::fromUtf8(value);
-    }
-    gst_webrtc_session_description_free(description);
-    return mid;
-}
-
 // --- GStreamer threads --------------------------------------------------------------------------
 
 void UnitPeerConnection::post(const Context* context, std::function<void()> event)
@@ -551,23 +435,8 @@ void UnitPeerConnection::post(const Context* context, std::function<void()> even
 
 GstPromise* UnitPeerConnection::promise(std::function<void(const GstStructure*)> then)
 {
-    struct Call {
-        Context* context;
-        std::function<void(const GstStructure*)> then;
-    };
-    auto* call = new Call { m_contexts.back().get(), std::move(then) };
-    return gst_promise_new_with_change_func(
-        [](GstPromise* promise, gpointer data) {
-            auto* call = static_cast<Call*>(data);
-            const GstStructure* reply = gst_promise_get_reply(promise);
-            std::shared_ptr<GstStructure> copy(reply ? gst_structure_copy(reply) : nullptr, [](GstStructure* value) {
-                if (value)
-                    gst_structure_free(value);
-            });
-            post(call->context, [then = call->then, copy] { then(copy.get()); });
-            gst_promise_unref(promise);
-        },
-        call, [](gpointer data) { delete static_cast<Call*>(data); });
+    return WebRtcBin::promise(
+        this, [this, generation = m_generation] { return m_generation == generation; }, std::move(then));
 }
 
 void UnitPeerConnection::handleIceCandidate(GstElement*, unsigned mLineIndex, char* candidate, void* context)

@@ -72,7 +72,6 @@ private:
     void rebuild(const char* why);
     std::unique_ptr<Track> makeVideoTrack();
     std::unique_ptr<Track> makeAudioTrack();
-    void linkTrack(Track& track);
     void negotiate();
     void handleDescription(const nlohmann::ordered_json& data);
     void applyRemote(GstWebRTCSessionDescription* description, bool isOffer);
@@ -83,8 +82,6 @@ private:
     void report();
     int signalingState() const;
     QString iceState() const;
-    std::optional<QString> remoteUfrag() const;
-    std::optional<QString> localMid(int mLineIndex) const;
 
     GstPromise* promise(std::function<void(const GstStructure*)> then);
     static void post(const Context* context, std::function<void()> event);

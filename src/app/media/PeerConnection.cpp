@@ -5,7 +5,9 @@
 #include "media/PeerConnectionReconnecter.h"
 #include "media/QtWatchdogTimer.h"
 #include "media/SdpPayloadTypes.h"
+#include "media/RtpSendTrack.h"
 #include "media/VideoRenderer.h"
+#include "media/WebRtcBin.h"
 #include "messaging/Messenger.h"
 #include "messaging/RtcMessage.h"
 
@@ -20,43 +22,23 @@
 
 #include <cstring>
 
-// One of the station's own tracks: a bin that ends in RTP of one codec, not yet or already linked to
-// a sink pad of webrtcbin.
+// One of the station's own tracks: its RTP bin, and the parts that switch it on and off.
 struct PeerConnection::LocalTrack {
-    QString kind;
-    GstElement* bin = nullptr;
-    GstElement* payloader = nullptr;
-    GstElement* caps = nullptr;
+    std::unique_ptr<RtpSendTrack> rtp;
     // Video: the camera (released while disabled), the selector between camera and black frames and
     // the encoder that gets a key frame at every switch. Audio: the mute switch.
     GstElement* camera = nullptr;
     GstElement* selector = nullptr;
     GstElement* encoder = nullptr;
     GstElement* volume = nullptr;
-    QString encodingName;
-    int clockRate = 0;
-    int payloadType = 0;
-    bool linked = false;
     bool enabled = false;
 
-    GstCaps* rtpCaps() const
+    ~LocalTrack()
     {
-        GstCaps* result = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, kind.toUtf8().constData(),
-            "encoding-name", G_TYPE_STRING, encodingName.toUtf8().constData(), "payload", G_TYPE_INT, payloadType,
-            "clock-rate", G_TYPE_INT, clockRate, nullptr);
-        // Non-interleaved, as phone engines offer it; the profile is the encoder's own (openh264 makes
-        // constrained baseline) and is left out so that it does not have to match the peer's string.
-        if (encodingName == QLatin1String("H264"))
-            gst_caps_set_simple(result, "packetization-mode", G_TYPE_STRING, "1", nullptr);
-        return result;
-    }
-    void setPayloadType(int type)
-    {
-        payloadType = type;
-        g_object_set(payloader, "pt", guint(type), nullptr);
-        GstCaps* filter = rtpCaps();
-        g_object_set(caps, "caps", filter, nullptr);
-        gst_caps_unref(filter);
+        for (GstElement* element : { selector, encoder, volume }) {
+            if (element)
+                gst_object_unref(element);
+        }
     }
 };
 
@@ -284,7 +266,6 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
         gst_object_unref(camera);
         throw std::runtime_error(("Unable to build the video sender: " + text).toStdString());
     }
-    gst_object_ref_sink(bin);
     gst_bin_add(GST_BIN(bin), camera);
     GstElement* convert = gst_bin_get_by_name(GST_BIN(bin), "cameraconvert");
     gst_element_link(camera, convert);
@@ -292,28 +273,20 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
     gst_element_set_locked_state(camera, TRUE);
 
     auto track = std::make_unique<LocalTrack>();
-    track->kind = QStringLiteral("video");
-    track->bin = bin;
+    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("video"),
+        h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
     track->camera = camera;
-    track->selector = gst_bin_get_by_name(GST_BIN(bin), "selector");
-    track->encoder = gst_bin_get_by_name(GST_BIN(bin), "encoder");
-    track->payloader = gst_bin_get_by_name(GST_BIN(bin), "payloader");
-    track->caps = gst_bin_get_by_name(GST_BIN(bin), "caps");
-    track->encodingName = h264 ? QStringLiteral("H264") : QStringLiteral("VP8");
-    track->clockRate = 90000;
+    track->selector = track->rtp->element("selector");
+    track->encoder = track->rtp->element("encoder");
     GstPad* black = gst_element_get_static_pad(track->selector, "sink_1");
     g_object_set(track->selector, "active-pad", black, nullptr);
     gst_object_unref(black);
-    GstPad* capsSrc = gst_element_get_static_pad(track->caps, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", capsSrc));
-    gst_object_unref(capsSrc);
-    GstElement* preview = gst_bin_get_by_name(GST_BIN(bin), "preview");
+    GstElement* preview = track->rtp->element("preview");
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample
         = reinterpret_cast<GstFlowReturn (*)(GstAppSink*, gpointer)>(&PeerConnection::handleLocalSample);
     gst_app_sink_set_callbacks(GST_APP_SINK(preview), &callbacks, m_contexts.back().get(), nullptr);
     gst_object_unref(preview);
-    track->setPayloadType(h264 ? 102 : 96);
     return track;
 }
 
@@ -335,19 +308,9 @@ void PeerConnection::prepareLocalAudio()
         g_clear_error(&error);
         throw std::runtime_error(("Unable to capture audio: " + text).toStdString());
     }
-    gst_object_ref_sink(bin);
     auto track = std::make_unique<LocalTrack>();
-    track->kind = QStringLiteral("audio");
-    track->bin = bin;
-    track->volume = gst_bin_get_by_name(GST_BIN(bin), "volume");
-    track->payloader = gst_bin_get_by_name(GST_BIN(bin), "payloader");
-    track->caps = gst_bin_get_by_name(GST_BIN(bin), "caps");
-    track->encodingName = QStringLiteral("OPUS");
-    track->clockRate = 48000;
-    GstPad* capsSrc = gst_element_get_static_pad(track->caps, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", capsSrc));
-    gst_object_unref(capsSrc);
-    track->setPayloadType(111);
+    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
+    track->volume = track->rtp->element("volume");
     m_audioSender = std::move(track);
     connectionAddTrack(*m_audioSender);
 }
@@ -365,27 +328,7 @@ void PeerConnection::connectionAddTrack(LocalTrack& track)
 
 void PeerConnection::linkTrack(LocalTrack& track)
 {
-    if (track.linked || !m_webrtc)
-        return;
-    gst_bin_add(GST_BIN(m_pipeline), track.bin);
-    GstPad* sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
-    GstPad* source = gst_element_get_static_pad(track.bin, "src");
-    const GstPadLinkReturn linked = gst_pad_link(source, sink);
-    GstWebRTCRTPTransceiver* transceiver = nullptr;
-    g_object_get(sink, "transceiver", &transceiver, nullptr);
-    if (transceiver) {
-        GstCaps* caps = track.rtpCaps();
-        g_object_set(transceiver, "codec-preferences", caps, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
-            nullptr);
-        gst_caps_unref(caps);
-        gst_object_unref(transceiver);
-    }
-    gst_object_unref(source);
-    gst_object_unref(sink);
-    if (linked != GST_PAD_LINK_OK)
-        throw std::runtime_error(("Unable to add the " + track.kind + " track").toStdString());
-    track.linked = true;
-    gst_element_sync_state_with_parent(track.bin);
+    track.rtp->link(m_pipeline, m_webrtc);
 }
 
 void PeerConnection::logSenderCapabilities()
@@ -393,10 +336,10 @@ void PeerConnection::logSenderCapabilities()
     for (const LocalTrack* track : { m_audioSender.get(), m_videoSender.get() }) {
         if (!track)
             continue;
-        GstCaps* caps = track->rtpCaps();
+        GstCaps* caps = track->rtp->caps();
         gchar* text = gst_caps_to_string(caps);
-        Logger::verbose(
-            LogType::webrtc, QStringLiteral("sender %1 capabilities: %2").arg(track->kind, QString::fromUtf8(text)));
+        Logger::verbose(LogType::webrtc,
+            QStringLiteral("sender %1 capabilities: %2").arg(track->rtp->kind(), QString::fromUtf8(text)));
         g_free(text);
         gst_caps_unref(caps);
     }
@@ -469,7 +412,7 @@ void PeerConnection::applyOffer(GstWebRTCSessionDescription* offer)
 {
     Logger::debug(LogType::webrtc, QStringLiteral("Set local description"));
     GstPromise* promise = promiseOnUiLoop([this, offer](const GstStructure* reply) {
-        if (const auto error = replyError(reply)) {
+        if (const auto error = WebRtcBin::replyError(reply)) {
             Logger::error(LogType::webrtc, QStringLiteral("Unable to set the local offer: ") + *error);
         } else {
             m_offerPending = true;
@@ -527,12 +470,7 @@ void PeerConnection::sendSdpMessage(const GstWebRTCSessionDescription* descripti
         sendRtcMessage(RtcMessageSubtype::sdp, std::nullopt);
         return;
     }
-    gchar* text = gst_sdp_message_as_text(description->sdp);
-    SessionDescriptionMessage message;
-    message.type = QString::fromUtf8(gst_webrtc_sdp_type_to_string(description->type)).toUpper();
-    message.description = QString::fromUtf8(text);
-    g_free(text);
-    sendRtcMessage(RtcMessageSubtype::sdp, message.toJson());
+    sendRtcMessage(RtcMessageSubtype::sdp, WebRtcBin::toMessage(description).toJson());
 }
 
 void PeerConnection::messageReceived(const RtcMessage& message)
@@ -624,7 +562,7 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
         if (sdpType == GST_WEBRTC_SDP_TYPE_OFFER) {
             const QString text = message.description.value_or(QString());
             // A unit whose engine offers H264 only gets the picture in H264.
-            if (m_videoSender && !m_videoSender->linked
+            if (m_videoSender && !m_videoSender->rtp->isLinked()
                 && !SdpPayloadTypes::find(text, QStringLiteral("video"), QStringLiteral("VP8"))
                 && SdpPayloadTypes::find(text, QStringLiteral("video"), QStringLiteral("H264"))) {
                 const bool sending = m_videoSender->enabled;
@@ -634,10 +572,10 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
                     setSendingVideoEnabled(true);
             }
             for (LocalTrack* track : { m_videoSender.get(), m_audioSender.get() }) {
-                if (!track || track->linked)
+                if (!track || track->rtp->isLinked())
                     continue;
-                if (const auto payloadType = SdpPayloadTypes::find(text, track->kind, track->encodingName))
-                    track->setPayloadType(*payloadType);
+                if (const auto payloadType = SdpPayloadTypes::find(text, track->rtp->kind(), track->rtp->encodingName()))
+                    track->rtp->setPayloadType(*payloadType);
                 linkTrack(*track);
             }
         }
@@ -647,7 +585,7 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
     GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(sdpType, sdp);
     GstPromise* promise = promiseOnUiLoop(
         [this, receivedType = message.type, isOffer = sdpType == GST_WEBRTC_SDP_TYPE_OFFER](const GstStructure* reply) {
-            if (const auto error = replyError(reply)) {
+            if (const auto error = WebRtcBin::replyError(reply)) {
                 logDescriptionFailure(*error);
                 finishDescription();
                 return;
@@ -692,15 +630,6 @@ void PeerConnection::finishDescription()
     m_busy = false;
 }
 
-std::optional<QString> PeerConnection::replyError(const GstStructure* reply)
-{
-    const GValue* value = reply ? gst_structure_get_value(reply, "error") : nullptr;
-    if (!value || !G_VALUE_HOLDS(value, G_TYPE_ERROR))
-        return std::nullopt;
-    const auto* error = static_cast<const GError*>(g_value_get_boxed(value));
-    return QString::fromUtf8(error ? error->message : "");
-}
-
 int PeerConnection::signalingState() const
 {
     GstWebRTCSignalingState state = GST_WEBRTC_SIGNALING_STATE_CLOSED;
@@ -723,23 +652,6 @@ QString PeerConnection::localDescriptionText() const
     return result;
 }
 
-std::optional<QString> PeerConnection::localMid(int mLineIndex) const
-{
-    GstWebRTCSessionDescription* description = nullptr;
-    if (m_webrtc)
-        g_object_get(m_webrtc, "local-description", &description, nullptr);
-    if (!description)
-        return std::nullopt;
-    std::optional<QString> mid;
-    if (mLineIndex >= 0 && guint(mLineIndex) < gst_sdp_message_medias_len(description->sdp)) {
-        const GstSDPMedia* media = gst_sdp_message_get_media(description->sdp, guint(mLineIndex));
-        if (const gchar* value = gst_sdp_media_get_attribute_val(media, "mid"))
-            mid = QString::fromUtf8(value);
-    }
-    gst_webrtc_session_description_free(description);
-    return mid;
-}
-
 // --- engine events -------------------------------------------------------------------------------
 
 void PeerConnection::onLocalCandidate(int mLineIndex, const QString& candidate)
@@ -749,7 +661,7 @@ void PeerConnection::onLocalCandidate(int mLineIndex, const QString& candidate)
     record.sdp = candidate;
     record.sdpMLineIndex = mLineIndex;
     // webrtcbin gives no media id with its candidates: it is the m-line's own.
-    record.sdpMid = localMid(mLineIndex);
+    record.sdpMid = WebRtcBin::localMid(m_webrtc, mLineIndex);
     try {
         sendRtcMessage(RtcMessageSubtype::addIce, QStringLiteral("[") + record.toJson() + QStringLiteral("]"));
     } catch (const std::exception&) {
@@ -855,14 +767,6 @@ void PeerConnection::tearDownEngineConnection()
 
 void PeerConnection::releaseTrack(std::unique_ptr<LocalTrack>& track)
 {
-    if (!track)
-        return;
-    gst_element_set_state(track->bin, GST_STATE_NULL);
-    for (GstElement* element : { track->selector, track->encoder, track->payloader, track->caps, track->volume }) {
-        if (element)
-            gst_object_unref(element);
-    }
-    gst_object_unref(track->bin);
     track.reset();
 }
 
@@ -920,26 +824,10 @@ void PeerConnection::post(const EngineContext* context, std::function<void()> ev
         Qt::QueuedConnection);
 }
 
-GstPromise* PeerConnection::promiseOnUiLoop(PromiseReply then)
+GstPromise* PeerConnection::promiseOnUiLoop(WebRtcBin::Reply then)
 {
-    struct Call {
-        EngineContext* context;
-        PromiseReply then;
-    };
-    auto* call = new Call { m_contexts.back().get(), std::move(then) };
-    return gst_promise_new_with_change_func(
-        [](GstPromise* promise, gpointer data) {
-            auto* call = static_cast<Call*>(data);
-            const GstStructure* reply = gst_promise_get_reply(promise);
-            std::shared_ptr<GstStructure> copy(
-                reply ? gst_structure_copy(reply) : nullptr, [](GstStructure* structure) {
-                    if (structure)
-                        gst_structure_free(structure);
-                });
-            post(call->context, [then = call->then, copy] { then(copy.get()); });
-            gst_promise_unref(promise);
-        },
-        call, [](gpointer data) { delete static_cast<Call*>(data); });
+    return WebRtcBin::promise(
+        this, [this, generation = m_generation] { return m_generation == generation; }, std::move(then));
 }
 
 void PeerConnection::handleNegotiationNeeded(GstElement*, void* context)

@@ -84,7 +84,6 @@ private:
         PeerConnection* self;
         int generation;
     };
-    using PromiseReply = std::function<void(const GstStructure* reply)>;
 
     PeerConnection(std::shared_ptr<Messenger> messenger, QList<QVariantMap> iceServers, QString ownId, QString peerId,
         VideoRenderer* localRenderer, VideoRenderer* remoteRenderer);
@@ -122,12 +121,11 @@ private:
     void tearDownEngineConnection();
     void cleanUp();
     int signalingState() const;
-    static std::optional<QString> replyError(const GstStructure* reply);
     QString localDescriptionText() const;
-    std::optional<QString> localMid(int mLineIndex) const;
 
     // GStreamer's side: each runs on a GStreamer thread and only posts to the UI loop.
-    GstPromise* promiseOnUiLoop(PromiseReply then);
+    // Replies of this engine connection only: one torn down since gets none.
+    GstPromise* promiseOnUiLoop(std::function<void(const GstStructure* reply)> then);
     static void post(const EngineContext* context, std::function<void()> event);
     static void handleNegotiationNeeded(GstElement* webrtc, void* context);
     static void handleIceCandidate(GstElement* webrtc, unsigned mLineIndex, char* candidate, void* context);

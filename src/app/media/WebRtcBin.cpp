@@ -1,0 +1,113 @@
+#include "media/WebRtcBin.h"
+
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <memory>
+
+namespace {
+std::optional<QString> webRtcBinUfrag(const GstSDPMessage* sdp)
+{
+    if (const gchar* value = gst_sdp_message_get_attribute_val(sdp, "ice-ufrag"))
+        return QString::fromUtf8(value);
+    for (guint i = 0; i < gst_sdp_message_medias_len(sdp); ++i) {
+        if (const gchar* value = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(sdp, i), "ice-ufrag"))
+            return QString::fromUtf8(value);
+    }
+    return std::nullopt;
+}
+
+GstWebRTCSessionDescription* webRtcBinDescription(GstElement* webrtc, const char* property)
+{
+    GstWebRTCSessionDescription* description = nullptr;
+    if (webrtc)
+        g_object_get(webrtc, property, &description, nullptr);
+    return description;
+}
+} // namespace
+
+GstPromise* WebRtcBin::promise(QObject* receiver, std::function<bool()> isCurrent, Reply then)
+{
+    struct Call {
+        QObject* receiver;
+        std::function<bool()> isCurrent;
+        Reply then;
+    };
+    auto* call = new Call { receiver, std::move(isCurrent), std::move(then) };
+    return gst_promise_new_with_change_func(
+        [](GstPromise* promise, gpointer data) {
+            auto* call = static_cast<Call*>(data);
+            const GstStructure* reply = gst_promise_get_reply(promise);
+            std::shared_ptr<GstStructure> copy(reply ? gst_structure_copy(reply) : nullptr, [](GstStructure* value) {
+                if (value)
+                    gst_structure_free(value);
+            });
+            QMetaObject::invokeMethod(
+                call->receiver,
+                [isCurrent = call->isCurrent, then = call->then, copy] {
+                    if (isCurrent())
+                        then(copy.get());
+                },
+                Qt::QueuedConnection);
+            gst_promise_unref(promise);
+        },
+        call, [](gpointer data) { delete static_cast<Call*>(data); });
+}
+
+std::optional<QString> WebRtcBin::replyError(const GstStructure* reply)
+{
+    const GValue* value = reply ? gst_structure_get_value(reply, "error") : nullptr;
+    if (!value || !G_VALUE_HOLDS(value, G_TYPE_ERROR))
+        return std::nullopt;
+    const auto* error = static_cast<const GError*>(g_value_get_boxed(value));
+    return QString::fromUtf8(error ? error->message : "");
+}
+
+SessionDescriptionMessage WebRtcBin::toMessage(const GstWebRTCSessionDescription* description)
+{
+    gchar* text = gst_sdp_message_as_text(description->sdp);
+    SessionDescriptionMessage message;
+    message.type = QString::fromUtf8(gst_webrtc_sdp_type_to_string(description->type)).toUpper();
+    message.description = QString::fromUtf8(text);
+    g_free(text);
+    return message;
+}
+
+std::optional<QString> WebRtcBin::localMid(GstElement* webrtc, int mLineIndex)
+{
+    GstWebRTCSessionDescription* description = webRtcBinDescription(webrtc, "local-description");
+    if (!description)
+        return std::nullopt;
+    std::optional<QString> mid;
+    if (mLineIndex >= 0 && guint(mLineIndex) < gst_sdp_message_medias_len(description->sdp)) {
+        const GstSDPMedia* media = gst_sdp_message_get_media(description->sdp, guint(mLineIndex));
+        if (const gchar* value = gst_sdp_media_get_attribute_val(media, "mid"))
+            mid = QString::fromUtf8(value);
+    }
+    gst_webrtc_session_description_free(description);
+    return mid;
+}
+
+std::optional<QString> WebRtcBin::remoteUfrag(GstElement* webrtc)
+{
+    GstWebRTCSessionDescription* description = webRtcBinDescription(webrtc, "remote-description");
+    if (!description)
+        return std::nullopt;
+    auto ufrag = webRtcBinUfrag(description->sdp);
+    gst_webrtc_session_description_free(description);
+    return ufrag;
+}
+
+std::optional<QString> WebRtcBin::ufragOf(const QString& sdp)
+{
+    GstSDPMessage* message = nullptr;
+    if (gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message) != GST_SDP_OK)
+        return std::nullopt;
+    auto ufrag = webRtcBinUfrag(message);
+    gst_sdp_message_free(message);
+    return ufrag;
+}

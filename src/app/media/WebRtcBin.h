@@ -1,0 +1,38 @@
+#pragma once
+
+#include "messaging/model/SessionDescriptionMessage.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+typedef struct _GstElement GstElement;
+typedef struct _GstPromise GstPromise;
+typedef struct _GstStructure GstStructure;
+typedef struct _GstWebRTCSessionDescription GstWebRTCSessionDescription;
+
+// What every user of webrtcbin needs around it: promises answered on the Qt event loop, and the
+// parts of session descriptions that signalling reads.
+class WebRtcBin {
+public:
+    using Reply = std::function<void(const GstStructure* reply)>;
+
+    // A promise whose reply (a copy, or null) reaches `then` on the receiver's event loop, unless
+    // `isCurrent` says by then that the engine connection it belongs to has been replaced. webrtcbin
+    // answers promises on its own threads. The receiver must outlive the engine connection.
+    static GstPromise* promise(QObject* receiver, std::function<bool()> isCurrent, Reply then);
+    // The error text of a promise reply, if it holds one.
+    static std::optional<QString> replyError(const GstStructure* reply);
+
+    // The wire form: type upper-cased ("OFFER", "ANSWER") and the SDP text.
+    static SessionDescriptionMessage toMessage(const GstWebRTCSessionDescription* description);
+    // The media id ("a=mid") of an m-line of the local description: webrtcbin gives candidates without it.
+    static std::optional<QString> localMid(GstElement* webrtc, int mLineIndex);
+    // "a=ice-ufrag" of the remote description, if there is one: it changes when the peer starts over.
+    static std::optional<QString> remoteUfrag(GstElement* webrtc);
+    // The same of a description's SDP text, if it parses.
+    static std::optional<QString> ufragOf(const QString& sdp);
+};
