@@ -10,10 +10,11 @@
 //   so the receiver's floor is bareReceivingCpu minus bareSendingCpu (the sender alone).
 #include "CameraUnitProcess.h"
 #include "MosquittoProcess.h"
+#include "TestMedia.h"
 
-#include "backend/model/server/ServerSettingsResponse.h"
 #include "media/PeerConnection.h"
 #include "media/VideoRenderer.h"
+#include "media/WebRtcBin.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttProviderImpl.h"
 #include "messaging/RtcMessage.h"
@@ -96,10 +97,7 @@ private:
 
     StationRig()
     {
-        qputenv("WIMSY_VIDEO_SOURCE", "videotestsrc is-live=true pattern=ball");
-        qputenv("WIMSY_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine freq=440 volume=0.5");
-        qputenv("WIMSY_AUDIO_SINK", "fakesink sync=false async=false");
-        qputenv("WIMSY_ICE_LOCAL_ADDRESSES", "127.0.0.1");
+        TestMedia::use();
         QString error;
         if (!m_broker.start(&error)) {
             qWarning("no broker: %s", qPrintable(error));
@@ -116,14 +114,7 @@ private:
             qWarning("the camera unit did not start (WIMSY_BUILD_DIR=%s)", qgetenv("WIMSY_BUILD_DIR").constData());
             return;
         }
-        auto server = std::make_shared<ServerSettingsResponse>();
-        server->mqttServer = Server { QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
-            m_broker.user(), std::nullopt, std::nullopt };
-        MqttSettings settings;
-        settings.serverSettings = server;
-        settings.deviceId = kStation;
-        settings.groupId = QStringLiteral("g1");
-        settings.appVersion = QStringLiteral("1.0.0");
+        const MqttSettings settings = m_broker.settingsFor(kStation, QStringLiteral("g1"));
         m_provider = std::make_shared<MqttProviderImpl>();
         m_messenger = Messenger::make(settings, m_provider);
         m_messenger->subscribe(CoreMessageType::rtc, &m_subscriber, [this](const std::shared_ptr<const BaseMessage>& message) {
@@ -309,35 +300,19 @@ private:
     }
     static void decode(GstElement* receiver, GstPad* pad, gpointer self)
     {
-        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
-            return;
-        GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
-        g_signal_connect(decodebin, "pad-added", G_CALLBACK(&BarePair::count), self);
-        GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(receiver));
-        gst_bin_add(GST_BIN(pipeline), decodebin);
-        gst_element_sync_state_with_parent(decodebin);
-        GstPad* sink = gst_element_get_static_pad(decodebin, "sink");
-        gst_pad_link(pad, sink);
-        gst_object_unref(sink);
-        gst_object_unref(pipeline);
+        if (GST_PAD_DIRECTION(pad) == GST_PAD_SRC)
+            WebRtcBin::decodeIncomingPad(receiver, pad, &BarePair::count, self);
     }
-    static void count(GstElement* decodebin, GstPad* pad, gpointer data)
+    static void count(GstElement* decodebin, GstPad* pad, void* self)
     {
-        auto* self = static_cast<BarePair*>(data);
-        GstCaps* caps = gst_pad_query_caps(pad, nullptr);
-        const bool video = g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video");
-        gst_caps_unref(caps);
+        const bool video = WebRtcBin::mediaTypeOf(pad).startsWith(QLatin1String("video"));
         GstElement* sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-        GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(decodebin));
-        gst_bin_add(GST_BIN(pipeline), sink);
-        gst_element_sync_state_with_parent(sink);
         GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-        gst_pad_link(pad, sinkPad);
-        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER,
-            video ? &BarePair::countVideo : &BarePair::countAudio, self, nullptr);
+        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, video ? &BarePair::countVideo : &BarePair::countAudio,
+            self, nullptr);
         gst_object_unref(sinkPad);
-        gst_object_unref(pipeline);
+        WebRtcBin::attachBranch(decodebin, pad, sink);
     }
     static GstPadProbeReturn countVideo(GstPad*, GstPadProbeInfo*, gpointer self)
     {

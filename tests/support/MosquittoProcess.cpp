@@ -1,5 +1,7 @@
 #include "MosquittoProcess.h"
 
+#include "backend/model/server/ServerSettingsResponse.h"
+
 #include "FreePort.h"
 
 #include <QDeadlineTimer>
@@ -200,4 +202,17 @@ QList<MosquittoProcess::Received> MosquittoProcess::waitForPayloads(QProcess& su
         from = end + 9;
     }
     return received;
+}
+
+MqttSettings MosquittoProcess::settingsFor(const QString& deviceId, const QString& groupId) const
+{
+    auto server = std::make_shared<ServerSettingsResponse>();
+    server->mqttServer
+        = Server { QStringLiteral("localhost"), password(), 1883, int(m_port), user(), std::nullopt, std::nullopt };
+    MqttSettings settings;
+    settings.serverSettings = server;
+    settings.deviceId = deviceId;
+    settings.groupId = groupId;
+    settings.appVersion = QStringLiteral("1.0.0");
+    return settings;
 }

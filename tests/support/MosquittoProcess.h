@@ -2,6 +2,8 @@
 
 #include "TestCertificateAuthority.h"
 
+#include "messaging/MqttSettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -32,6 +34,9 @@ public:
     QString password() const { return QStringLiteral("station-secret"); }
     QString caFile() const { return m_ca.caCertificateFile(); }
     const TestCertificateAuthority& certificates() const { return m_ca; }
+
+    // What a station with this device id in this group needs to reach the broker.
+    MqttSettings settingsFor(const QString& deviceId, const QString& groupId) const;
 
     // Publishes as a camera unit would, from a separate process (mosquitto_pub). True on success.
     bool publish(const QString& topic, const QByteArray& payload, QString* error = nullptr) const;

@@ -463,28 +463,16 @@ void UnitPeerConnection::handleStateNotify(GstElement* webrtc, void* changed, vo
 }
 
 // Runs on a streaming thread: the branch is linked before the first packet leaves the pad.
+// Runs on a streaming thread: the branch is linked before the first packet leaves the pad.
 void UnitPeerConnection::handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context)
 {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
-        return;
-    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
-    GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
-    g_signal_connect(decodebin, "pad-added", G_CALLBACK(&UnitPeerConnection::handleDecodedPad), context);
-    gst_bin_add(GST_BIN(pipeline), decodebin);
-    gst_element_sync_state_with_parent(decodebin);
-    GstPad* sink = gst_element_get_static_pad(decodebin, "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
+    if (GST_PAD_DIRECTION(pad) == GST_PAD_SRC)
+        WebRtcBin::decodeIncomingPad(webrtc, pad, &UnitPeerConnection::handleDecodedPad, context);
 }
 
 void UnitPeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context)
 {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const bool video = g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video");
-    gst_caps_unref(caps);
+    const bool video = WebRtcBin::mediaTypeOf(pad).startsWith(QLatin1String("video"));
     const char* description = video
         ? "queue ! fakesink name=out sync=false async=false"
         : "queue ! audioconvert ! audio/x-raw,format=S16LE,channels=1 ! fakesink name=out sync=false async=false";
@@ -500,13 +488,7 @@ void UnitPeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, vo
         self, nullptr);
     gst_object_unref(outPad);
     gst_object_unref(out);
-    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(decodebin));
-    gst_bin_add(GST_BIN(pipeline), bin);
-    gst_element_sync_state_with_parent(bin);
-    GstPad* sink = gst_element_get_static_pad(bin, "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
+    WebRtcBin::attachBranch(decodebin, pad, bin);
 }
 
 int UnitPeerConnection::stampProbe(GstPad*, void* info, void* context)
@@ -529,18 +511,10 @@ int UnitPeerConnection::stampProbe(GstPad*, void* info, void* context)
 int UnitPeerConnection::talkbackAudioProbe(GstPad*, void* info, void* context)
 {
     auto* self = static_cast<UnitPeerConnection*>(context);
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info));
-    GstMapInfo map;
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const auto* samples = reinterpret_cast<const gint16*>(map.data);
-        int highest = 0;
-        for (gsize i = 0; i < map.size / sizeof(gint16); ++i)
-            highest = std::max(highest, std::abs(int(samples[i])));
-        gst_buffer_unmap(buffer, &map);
-        const int permille = highest * 1000 / 32768;
-        int seen = self->m_talkbackPeakPermille.load();
-        while (permille > seen && !self->m_talkbackPeakPermille.compare_exchange_weak(seen, permille)) { }
-    }
+    const int permille
+        = int(1000 * WebRtcBin::peakOf(GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info))));
+    int seen = self->m_talkbackPeakPermille.load();
+    while (permille > seen && !self->m_talkbackPeakPermille.compare_exchange_weak(seen, permille)) { }
     ++self->m_talkbackBuffers;
     return GST_PAD_PROBE_OK;
 }

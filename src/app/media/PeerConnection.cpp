@@ -880,15 +880,7 @@ void PeerConnection::handleIncomingPad(GstElement* webrtc, GstPad* pad, void* co
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     auto* engine = static_cast<EngineContext*>(context);
-    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
-    GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
-    g_signal_connect(decodebin, "pad-added", G_CALLBACK(&PeerConnection::handleDecodedPad), context);
-    gst_bin_add(GST_BIN(pipeline), decodebin);
-    gst_element_sync_state_with_parent(decodebin);
-    GstPad* sink = gst_element_get_static_pad(decodebin, "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
+    WebRtcBin::decodeIncomingPad(webrtc, pad, &PeerConnection::handleDecodedPad, context);
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -904,11 +896,7 @@ void PeerConnection::handleIncomingPad(GstElement* webrtc, GstPad* pad, void* co
 
 void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context)
 {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const QString name = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
-    gst_caps_unref(caps);
+    const QString name = WebRtcBin::mediaTypeOf(pad);
     QString description;
     const bool video = name.startsWith(QLatin1String("video"));
     if (video) {
@@ -945,28 +933,12 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
         gst_object_unref(levelPad);
         gst_object_unref(level);
     }
-    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(decodebin));
-    gst_bin_add(GST_BIN(pipeline), bin);
-    gst_element_sync_state_with_parent(bin);
-    GstPad* sink = gst_element_get_static_pad(bin, "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
+    WebRtcBin::attachBranch(decodebin, pad, bin);
 }
 
 int PeerConnection::handleRemoteAudioBuffer(GstPad*, void* info, void* context)
 {
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info));
-    GstMapInfo map;
-    double peak = 0;
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const auto* samples = reinterpret_cast<const qint16*>(map.data);
-        int highest = 0;
-        for (gsize i = 0; i < map.size / sizeof(qint16); ++i)
-            highest = std::max(highest, std::abs(int(samples[i])));
-        peak = highest / 32768.0;
-        gst_buffer_unmap(buffer, &map);
-    }
+    const double peak = WebRtcBin::peakOf(GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info)));
     auto* engine = static_cast<EngineContext*>(context);
     post(engine, [self = engine->self, peak] { self->onRemoteAudio(peak); });
     return GST_PAD_PROBE_OK;

@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -110,4 +112,54 @@ std::optional<QString> WebRtcBin::ufragOf(const QString& sdp)
     auto ufrag = webRtcBinUfrag(message);
     gst_sdp_message_free(message);
     return ufrag;
+}
+
+void WebRtcBin::decodeIncomingPad(GstElement* webrtc, GstPad* pad, DecodedPadHandler onDecodedPad, void* data)
+{
+    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
+    GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
+    g_signal_connect(decodebin, "pad-added", G_CALLBACK(onDecodedPad), data);
+    gst_bin_add(GST_BIN(pipeline), decodebin);
+    gst_element_sync_state_with_parent(decodebin);
+    GstPad* sink = gst_element_get_static_pad(decodebin, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+}
+
+void WebRtcBin::attachBranch(GstElement* decodebin, GstPad* pad, GstElement* branch)
+{
+    GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(decodebin));
+    gst_bin_add(GST_BIN(pipeline), branch);
+    gst_element_sync_state_with_parent(branch);
+    GstPad* sink = gst_element_get_static_pad(branch, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+}
+
+QString WebRtcBin::mediaTypeOf(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const QString name = caps && !gst_caps_is_empty(caps)
+        ? QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
+        : QString();
+    if (caps)
+        gst_caps_unref(caps);
+    return name;
+}
+
+double WebRtcBin::peakOf(GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return 0;
+    const auto* samples = reinterpret_cast<const gint16*>(map.data);
+    int highest = 0;
+    for (gsize i = 0; i < map.size / sizeof(gint16); ++i)
+        highest = std::max(highest, std::abs(int(samples[i])));
+    gst_buffer_unmap(buffer, &map);
+    return highest / 32768.0;
 }

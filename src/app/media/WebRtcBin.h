@@ -9,7 +9,9 @@
 
 class QObject;
 
+typedef struct _GstBuffer GstBuffer;
 typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
 typedef struct _GstPromise GstPromise;
 typedef struct _GstStructure GstStructure;
 typedef struct _GstWebRTCSessionDescription GstWebRTCSessionDescription;
@@ -26,6 +28,17 @@ public:
     static GstPromise* promise(QObject* receiver, std::function<bool()> isCurrent, Reply then);
     // The error text of a promise reply, if it holds one.
     static std::optional<QString> replyError(const GstStructure* reply);
+
+    // For webrtcbin's "pad-added", on its streaming thread: decodes a new incoming stream with a
+    // decodebin next to webrtcbin, whose raw pads go to onDecodedPad(decodebin, pad, data).
+    using DecodedPadHandler = void (*)(GstElement* decodebin, GstPad* pad, void* data);
+    static void decodeIncomingPad(GstElement* webrtc, GstPad* pad, DecodedPadHandler onDecodedPad, void* data);
+    // Adds a branch (a bin with a "sink" pad) next to the decodebin and links the decoded pad to it.
+    static void attachBranch(GstElement* decodebin, GstPad* pad, GstElement* branch);
+    // The media type name of a pad's caps ("video/x-raw", "audio/x-raw", …).
+    static QString mediaTypeOf(GstPad* pad);
+    // The loudest sample of a buffer of signed 16-bit sound, from 0 to 1.
+    static double peakOf(GstBuffer* buffer);
 
     // The wire form: type upper-cased ("OFFER", "ANSWER") and the SDP text.
     static SessionDescriptionMessage toMessage(const GstWebRTCSessionDescription* description);

@@ -3,8 +3,8 @@
 #include "LogCapture.h"
 #include "ManualWatchdogTimer.h"
 #include "MosquittoProcess.h"
+#include "TestMedia.h"
 
-#include "backend/model/server/ServerSettingsResponse.h"
 #include "media/PeerConnection.h"
 #include "media/VideoRenderer.h"
 #include "messaging/Messenger.h"
@@ -65,19 +65,6 @@ private:
     // Candidates per received addIce message.
     QList<int> m_candidatesPerMessage;
 
-    MqttSettings settingsFor(const QString& deviceId) const
-    {
-        auto server = std::make_shared<ServerSettingsResponse>();
-        server->mqttServer = Server { QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
-            m_broker.user(), std::nullopt, std::nullopt };
-        MqttSettings settings;
-        settings.serverSettings = server;
-        settings.deviceId = deviceId;
-        settings.groupId = QStringLiteral("g1");
-        settings.appVersion = QStringLiteral("1.0.0");
-        return settings;
-    }
-
     void startUnit(const QString& unitId, QStringList extra = {})
     {
         m_unitId = unitId;
@@ -95,7 +82,7 @@ private:
     {
         m_stationId = stationId;
         m_provider = std::make_shared<MqttProviderImpl>();
-        m_messenger = Messenger::make(settingsFor(stationId), m_provider);
+        m_messenger = Messenger::make(m_broker.settingsFor(stationId, QStringLiteral("g1")), m_provider);
         m_messenger->subscribe(
             CoreMessageType::rtc, &m_subscriber, [this](const std::shared_ptr<const BaseMessage>& message) {
                 const auto rtc = std::dynamic_pointer_cast<const RtcMessage>(message);
@@ -194,10 +181,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
         qputenv("WIMSY_CA_FILE", m_broker.caFile().toLocal8Bit());
-        qputenv("WIMSY_VIDEO_SOURCE", "videotestsrc is-live=true pattern=ball");
-        qputenv("WIMSY_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine freq=440 volume=0.5");
-        qputenv("WIMSY_AUDIO_SINK", "fakesink sync=false async=false");
-        qputenv("WIMSY_ICE_LOCAL_ADDRESSES", "127.0.0.1");
+        TestMedia::use();
     }
     void init()
     {

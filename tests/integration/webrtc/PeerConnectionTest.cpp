@@ -1,8 +1,8 @@
 #include "LogCapture.h"
 #include "ManualWatchdogTimer.h"
 #include "MosquittoProcess.h"
+#include "TestMedia.h"
 
-#include "backend/model/server/ServerSettingsResponse.h"
 #include "media/PeerConnection.h"
 #include "media/PeerConnectionReconnecter.h"
 #include "media/VideoRenderer.h"
@@ -107,25 +107,12 @@ private:
     // "<receiver> < <subtype>[ <TYPE>|empty]" in the order the messages arrived.
     QStringList m_journal;
 
-    MqttSettings settingsFor(const QString& deviceId) const
-    {
-        auto server = std::make_shared<ServerSettingsResponse>();
-        server->mqttServer = Server { QStringLiteral("localhost"), m_broker.password(), 1883, int(m_broker.port()),
-            m_broker.user(), std::nullopt, std::nullopt };
-        MqttSettings settings;
-        settings.serverSettings = server;
-        settings.deviceId = deviceId;
-        settings.groupId = QStringLiteral("g1");
-        settings.appVersion = QStringLiteral("1.0.0");
-        return settings;
-    }
-
     std::unique_ptr<Side> makeSide(const QString& id)
     {
         auto side = std::make_unique<Side>();
         side->id = id;
         side->provider = std::make_shared<MqttProviderImpl>();
-        side->messenger = Messenger::make(settingsFor(id), side->provider);
+        side->messenger = Messenger::make(m_broker.settingsFor(id, QStringLiteral("g1")), side->provider);
         Side* raw = side.get();
         side->messenger->subscribe(
             CoreMessageType::rtc, &side->subscriber, [this, raw](const std::shared_ptr<const BaseMessage>& message) {
@@ -193,11 +180,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
         qputenv("WIMSY_CA_FILE", m_broker.caFile().toLocal8Bit());
-        qputenv("WIMSY_VIDEO_SOURCE", "videotestsrc is-live=true pattern=ball");
-        qputenv("WIMSY_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine freq=440 volume=0.5");
-        qputenv("WIMSY_AUDIO_SINK", "fakesink sync=false async=false");
-        // Loopback is the only interface a test may count on.
-        qputenv("WIMSY_ICE_LOCAL_ADDRESSES", "127.0.0.1");
+        TestMedia::use();
     }
     void init()
     {
