@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "ManualWatchdogTimer.h"
 #include "MosquittoProcess.h"
+#include "PolitenessRows.h"
 #include "TestMedia.h"
 
 #include "media/PeerConnection.h"
@@ -216,12 +217,7 @@ private Q_SLOTS:
 
     void negotiatesAndCarriesMediaBothWays_data()
     {
-        QTest::addColumn<QString>("stationId");
-        QTest::addColumn<QString>("unitId");
-        QTest::newRow("station polite") << "a1"
-                                        << "b1";
-        QTest::newRow("station impolite") << "b2"
-                                          << "a2";
+        PolitenessRows::add(1, 2);
     }
     void negotiatesAndCarriesMediaBothWays()
     {
@@ -372,12 +368,7 @@ private Q_SLOTS:
     // chose the camera again): the unit takes the new session whichever side offers.
     void aNewConnectionToTheSameUnitIsWatched_data()
     {
-        QTest::addColumn<QString>("stationId");
-        QTest::addColumn<QString>("unitId");
-        QTest::newRow("station polite") << "a8"
-                                        << "b8";
-        QTest::newRow("station impolite") << "b9"
-                                          << "a9";
+        PolitenessRows::add(8, 9);
     }
     void aNewConnectionToTheSameUnitIsWatched()
     {

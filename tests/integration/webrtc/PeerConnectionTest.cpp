@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "ManualWatchdogTimer.h"
 #include "MosquittoProcess.h"
+#include "PolitenessRows.h"
 #include "TestMedia.h"
 
 #include "media/PeerConnection.h"
@@ -202,12 +203,7 @@ private Q_SLOTS:
 
     void negotiatesAndCarriesMedia_data()
     {
-        QTest::addColumn<QString>("stationId");
-        QTest::addColumn<QString>("unitId");
-        QTest::newRow("station polite") << "a1"
-                                        << "b1";
-        QTest::newRow("station impolite") << "b2"
-                                          << "a2";
+        PolitenessRows::add(1, 2);
     }
     void negotiatesAndCarriesMedia()
     {
