@@ -10,7 +10,7 @@ CameraUnitProcess::CameraUnitProcess(QStringList arguments)
     // The unit's own diagnostics (GStreamer, Paho) go to the test's output.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readEvents(); });
-    m_process.start(executablePath(), arguments << QStringLiteral("--script"));
+    m_process.start(executablePath(), arguments << QStringLiteral("--script") << QStringLiteral("--end-with-input"));
     m_process.waitForStarted(10000);
 }
 

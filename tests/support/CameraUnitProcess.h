@@ -11,7 +11,8 @@
 
 // One simulated camera unit (bin/wimsy-camera-unit) as a child process of a test, in scripted mode:
 // commands go to its standard input as JSON lines, and the events it prints come back parsed. Stopped
-// with SIGTERM (so it says bye) when the object goes.
+// with SIGTERM (so it says bye) when the object goes; a test that dies closes the unit's standard
+// input, which ends the unit too.
 class CameraUnitProcess {
 public:
     using Event = nlohmann::ordered_json;

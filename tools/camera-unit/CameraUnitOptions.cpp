@@ -79,6 +79,8 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
                        "WIMSY_ICE_LOCAL_ADDRESSES, else the machine's own choice (without loopback)."),
         QStringLiteral("address"));
     const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Read commands as JSON lines on stdin."));
+    const QCommandLineOption endWithInput(QStringLiteral("end-with-input"),
+        QStringLiteral("With --script: leave (saying bye) when standard input ends."));
     const QCommandLineOption backend(QStringLiteral("backend"),
         QStringLiteral("Development backend root URL: register this unit there."), QStringLiteral("url"));
     const QCommandLineOption apiKey(
@@ -87,7 +89,7 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
         QStringLiteral("Join the account that handed out this code."), QStringLiteral("code"));
     parser.addOptions({ broker, caFile, user, password, group, deviceId, name, subject, coreVersion, appVersion,
         platform, rejectCalls, audioSource, syntheticAudio, audioInterval, camera, battery, batteryState, connectivity,
-        videoCodec, iceAddress, script, backend, apiKey, pairingCode });
+        videoCodec, iceAddress, script, endWithInput, backend, apiKey, pairingCode });
     parser.process(application);
 
     const auto fail = [error](const QString& text) -> std::optional<CameraUnitOptions> {
@@ -146,6 +148,7 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
     for (QString& address : options.iceAddresses)
         address = address.trimmed();
     options.script = parser.isSet(script);
+    options.endWithInput = parser.isSet(endWithInput);
     if (parser.isSet(backend)) {
         options.backend = QUrl(parser.value(backend));
         if (!options.backend.isValid())

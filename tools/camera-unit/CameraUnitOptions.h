@@ -47,6 +47,8 @@ struct CameraUnitOptions {
 
     // Commands as JSON lines on standard input.
     bool script = false;
+    // With script: the end of standard input ends the unit (its parent, a test, has gone).
+    bool endWithInput = false;
 
     // Registration at the development backend: root URL, API key and a pairing code of the account.
     QUrl backend;

@@ -18,8 +18,9 @@ void ScriptInput::readAvailable()
     char buffer[4096];
     const ssize_t size = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (size <= 0) {
-        // End of input: the unit goes on running until it is stopped.
+        // End of input: the unit goes on running until it is stopped, unless told to end with it.
         m_notifier->setEnabled(false);
+        Q_EMIT ended();
         return;
     }
     m_pending.append(buffer, qsizetype(size));

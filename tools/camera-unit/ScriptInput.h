@@ -15,6 +15,8 @@ public:
     explicit ScriptInput(QObject* parent = nullptr);
 
 Q_SIGNALS:
+    // Standard input has ended.
+    void ended();
     void command(const nlohmann::ordered_json& command);
 
 private:

@@ -72,6 +72,13 @@ int main(int argc, char* argv[])
         if (options.script) {
             script = std::make_unique<ScriptInput>();
             QObject::connect(script.get(), &ScriptInput::command, unit.get(), &CameraUnit::runCommand);
+            if (options.endWithInput)
+                QObject::connect(script.get(), &ScriptInput::ended, &application, [&] {
+                    if (!stopping) {
+                        stopping = true;
+                        unit->leave();
+                    }
+                });
         }
         unit->start();
     };
