@@ -268,10 +268,13 @@ void CameraUnit::handleInfo(const Message& message)
 void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann::ordered_json>& data)
 {
     const QString& station = message.sender;
+    if (message.subtype == QLatin1String("bye")) {
+        if (m_peers.erase(station) > 0)
+            EventLog::write({ { "event", "peerClosed" }, { "station", text(station) } });
+        return;
+    }
     auto found = m_peers.find(station);
     if (found == m_peers.end()) {
-        if (message.subtype == QLatin1String("bye"))
-            return;
         UnitPeerConnection::Settings settings { m_options.deviceId, station, m_options.videoCodec,
             m_options.iceAddresses };
         auto peer = std::make_unique<UnitPeerConnection>(std::move(settings));
@@ -296,10 +299,6 @@ void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann:
             return;
     }
     found->second->received(message.subtype, data);
-    if (message.subtype == QLatin1String("bye")) {
-        m_peers.erase(found);
-        EventLog::write({ { "event", "peerClosed" }, { "station", text(station) } });
-    }
 }
 
 void CameraUnit::applyMedia()

@@ -16,9 +16,6 @@
 #include <QDateTime>
 #include <QPointer>
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace {
 constexpr int kReportMs = 500;
 constexpr int kWidth = 640;
@@ -84,16 +81,7 @@ void UnitPeerConnection::build()
         throw std::runtime_error("webrtcbin is missing");
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
     g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
-    if (!m_settings.iceAddresses.isEmpty()) {
-        GObject* agent = nullptr;
-        g_object_get(m_webrtc, "ice-agent", &agent, nullptr);
-        for (const QString& address : std::as_const(m_settings.iceAddresses)) {
-            gboolean added = FALSE;
-            g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &added);
-        }
-        if (agent)
-            g_object_unref(agent);
-    }
+    WebRtcBin::useLocalAddresses(m_webrtc, m_settings.iceAddresses);
     g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&UnitPeerConnection::handleIceCandidate), context);
     for (const char* signal : { "notify::signaling-state", "notify::ice-connection-state", "notify::connection-state" })
         g_signal_connect(m_webrtc, signal, G_CALLBACK(&UnitPeerConnection::handleStateNotify), context);
@@ -272,9 +260,6 @@ void UnitPeerConnection::received(const QString& subtype, const std::optional<nl
             list = nlohmann::ordered_json::parse(list.get<std::string>());
         if (list.is_array())
             addCandidates(list);
-    } else if (subtype == QLatin1String("bye")) {
-        tearDown();
-        m_reportTimer.stop();
     }
 }
 

@@ -45,7 +45,8 @@ public:
 
     // Builds the engine connection; the impolite side offers at once, the polite side asks for an offer.
     void start();
-    // A received rtc message of this station: subtype name and its data, if any.
+    // A received rtc message of this station: subtype name and its data, if any. A bye is the
+    // owner's: it drops this object.
     void received(const QString& subtype, const std::optional<nlohmann::ordered_json>& data);
 
     void setSendingAudio(bool enabled);

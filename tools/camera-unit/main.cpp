@@ -55,7 +55,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<CameraUnit> unit;
     SignalWatcher signalWatcher;
     bool stopping = false;
-    QObject::connect(&signalWatcher, &SignalWatcher::stopRequested, &application, [&] {
+    // Ctrl+C, SIGTERM or (with --end-with-input) the end of the script: leave once, saying bye.
+    const auto stop = [&] {
         if (stopping)
             return;
         stopping = true;
@@ -63,7 +64,8 @@ int main(int argc, char* argv[])
             unit->leave();
         else
             QCoreApplication::exit(0);
-    });
+    };
+    QObject::connect(&signalWatcher, &SignalWatcher::stopRequested, &application, stop);
     std::unique_ptr<ScriptInput> script;
     const auto startUnit = [&] {
         unit = std::make_unique<CameraUnit>(options, *audio);
@@ -73,12 +75,7 @@ int main(int argc, char* argv[])
             script = std::make_unique<ScriptInput>();
             QObject::connect(script.get(), &ScriptInput::command, unit.get(), &CameraUnit::runCommand);
             if (options.endWithInput)
-                QObject::connect(script.get(), &ScriptInput::ended, &application, [&] {
-                    if (!stopping) {
-                        stopping = true;
-                        unit->leave();
-                    }
-                });
+                QObject::connect(script.get(), &ScriptInput::ended, &application, stop);
         }
         unit->start();
     };

@@ -167,15 +167,14 @@ bool PeerConnection::initLocalConnection()
         if (!added)
             Logger::error(LogType::webrtc, QStringLiteral("TURN server not accepted"));
     }
+    // A machine without another interface than loopback (a test run) names its addresses here.
+    QStringList localAddresses
+        = qEnvironmentVariable("WIMSY_ICE_LOCAL_ADDRESSES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& address : localAddresses)
+        address = address.trimmed();
+    WebRtcBin::useLocalAddresses(m_webrtc, localAddresses);
     GObject* iceAgent = nullptr;
     g_object_get(m_webrtc, "ice-agent", &iceAgent, nullptr);
-    // libnice leaves loopback out unless told; a machine without another interface (a test run)
-    // names its addresses here. Naming any address limits ICE to the named ones.
-    const QString localAddresses = qEnvironmentVariable("WIMSY_ICE_LOCAL_ADDRESSES");
-    for (const QString& address : localAddresses.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        gboolean added = FALSE;
-        g_signal_emit_by_name(iceAgent, "add-local-ip-address", address.trimmed().toUtf8().constData(), &added);
-    }
     // By default libnice keeps a path "connected" for ever once the unit has gone silent (its
     // keepalives expect no answer): a phone that lost its network would look connected all night.
     // Keepalives that expect an answer let ICE fail instead, and the reconnecter then rebuilds.
@@ -566,7 +565,7 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
                 && !SdpPayloadTypes::find(text, QStringLiteral("video"), QStringLiteral("VP8"))
                 && SdpPayloadTypes::find(text, QStringLiteral("video"), QStringLiteral("H264"))) {
                 const bool sending = m_videoSender->enabled;
-                releaseTrack(m_videoSender);
+                m_videoSender.reset();
                 m_videoSender = makeVideoTrack(QStringLiteral("H264"));
                 if (sending)
                     setSendingVideoEnabled(true);
@@ -751,8 +750,8 @@ void PeerConnection::tearDownEngineConnection()
             g_source_remove(m_busWatch);
         m_busWatch = 0;
     }
-    releaseTrack(m_videoSender);
-    releaseTrack(m_audioSender);
+    m_videoSender.reset();
+    m_audioSender.reset();
     if (m_pipeline)
         gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
@@ -763,11 +762,6 @@ void PeerConnection::tearDownEngineConnection()
     m_offerUnused = false;
     m_offerPending = false;
     m_busy = false;
-}
-
-void PeerConnection::releaseTrack(std::unique_ptr<LocalTrack>& track)
-{
-    track.reset();
 }
 
 void PeerConnection::stop()

@@ -95,7 +95,6 @@ private:
     void prepareLocalVideo();
     // The video track in the codec named ("VP8" or "H264"), disabled.
     std::unique_ptr<LocalTrack> makeVideoTrack(const QString& codec);
-    void releaseTrack(std::unique_ptr<LocalTrack>& track);
     void prepareLocalAudio();
     void connectionAddTrack(LocalTrack& track);
     void linkTrack(LocalTrack& track);

@@ -7,7 +7,6 @@ VideoRenderer::VideoRenderer(QObject* parent)
 void VideoRenderer::initialize()
 {
     m_frameCount = 0;
-    m_lastFrameSize = QSize();
     m_lastFrame = QVideoFrame();
 }
 
@@ -24,7 +23,6 @@ void VideoRenderer::showFrame(const QVideoFrame& frame)
     if (!m_showing)
         return;
     ++m_frameCount;
-    m_lastFrameSize = frame.size();
     m_lastFrame = frame;
     if (m_sink)
         m_sink->setVideoFrame(frame);
@@ -34,8 +32,6 @@ void VideoRenderer::showFrame(const QVideoFrame& frame)
 void VideoRenderer::setShowing(bool showing)
 {
     m_showing = showing;
-    if (!showing)
-        m_lastFrame = QVideoFrame();
     if (!showing && m_sink)
         m_sink->setVideoFrame(QVideoFrame());
 }

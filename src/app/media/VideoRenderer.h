@@ -26,7 +26,7 @@ public:
     bool isShowing() const { return m_showing; }
 
     int frameCount() const { return m_frameCount; }
-    QSize lastFrameSize() const { return m_lastFrameSize; }
+    QSize lastFrameSize() const { return m_lastFrame.size(); }
     // The frame shown last (empty when none): what a benchmark reads the picture's time from.
     const QVideoFrame& lastFrame() const { return m_lastFrame; }
 
@@ -38,6 +38,5 @@ private:
     QPointer<QVideoSink> m_sink;
     bool m_showing = false;
     int m_frameCount = 0;
-    QSize m_lastFrameSize;
     QVideoFrame m_lastFrame;
 };

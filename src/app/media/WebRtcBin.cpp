@@ -114,6 +114,21 @@ std::optional<QString> WebRtcBin::ufragOf(const QString& sdp)
     return ufrag;
 }
 
+void WebRtcBin::useLocalAddresses(GstElement* webrtc, const QStringList& addresses)
+{
+    if (addresses.isEmpty())
+        return;
+    GObject* agent = nullptr;
+    g_object_get(webrtc, "ice-agent", &agent, nullptr);
+    if (!agent)
+        return;
+    for (const QString& address : addresses) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &added);
+    }
+    g_object_unref(agent);
+}
+
 void WebRtcBin::decodeIncomingPad(GstElement* webrtc, GstPad* pad, DecodedPadHandler onDecodedPad, void* data)
 {
     GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));

@@ -3,6 +3,7 @@
 #include "messaging/model/SessionDescriptionMessage.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,10 @@ public:
     static GstPromise* promise(QObject* receiver, std::function<bool()> isCurrent, Reply then);
     // The error text of a promise reply, if it holds one.
     static std::optional<QString> replyError(const GstStructure* reply);
+
+    // Limits ICE to the named local addresses (none: libnice's own choice). libnice leaves loopback
+    // out unless it is named.
+    static void useLocalAddresses(GstElement* webrtc, const QStringList& addresses);
 
     // For webrtcbin's "pad-added", on its streaming thread: decodes a new incoming stream with a
     // decodebin next to webrtcbin, whose raw pads go to onDecodedPad(decodebin, pad, data).
