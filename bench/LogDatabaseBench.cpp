@@ -1,11 +1,11 @@
 // What logging costs with the real log database behind it: the UI-thread cost of a log call, and how
 // many records per second the SQLite table takes while it is being trimmed.
+#include "core/ServiceRegistry.h"
 #include "logging/DatabaseHelper.h"
 #include "logging/DatabaseLoggerService.h"
 #include "logging/LogEntity.h"
-#include "logging/LogWriter.h"
 #include "logging/Logger.h"
-#include "shell/ServiceRegistry.h"
+#include "logging/LogWriter.h"
 
 #include <QTemporaryDir>
 

@@ -2,11 +2,11 @@
 // up with, against an in-memory table (the ceiling the real table can approach).
 #include "InMemoryLogStore.h"
 
+#include "core/ServiceRegistry.h"
 #include "logging/DatabaseLoggerService.h"
 #include "logging/LogEntity.h"
 #include "logging/Logger.h"
 #include "logging/LogWriter.h"
-#include "shell/ServiceRegistry.h"
 
 #include <benchmark/benchmark.h>
 

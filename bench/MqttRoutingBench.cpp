@@ -1,8 +1,8 @@
 // Decoding and routing of received publications to 8 Messengers on one thread, next to parsing the
 // same JSON alone. Both report publications per second (items_per_second).
+#include "core/ServiceRegistry.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttProviderImpl.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QCoreApplication>
 

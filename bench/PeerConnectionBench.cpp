@@ -12,14 +12,14 @@
 #include "MosquittoProcess.h"
 #include "TestMedia.h"
 
+#include "core/ServiceRegistry.h"
 #include "media/PeerConnection.h"
 #include "media/VideoRenderer.h"
 #include "media/WebRtcBin.h"
 #include "messaging/Messenger.h"
+#include "messaging/model/EnableData.h"
 #include "messaging/MqttProviderImpl.h"
 #include "messaging/RtcMessage.h"
-#include "messaging/model/EnableData.h"
-#include "shell/ServiceRegistry.h"
 
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>

@@ -1,8 +1,8 @@
 #include "MainWindow.h"
 
-#include "shell/MainDev.h"
-#include "shell/MainProd.h"
-#include "shell/ServiceRegistry.h"
+#include "app/MainDev.h"
+#include "app/MainProd.h"
+#include "core/ServiceRegistry.h"
 
 #include <QGuiApplication>
 

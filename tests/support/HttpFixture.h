@@ -2,15 +2,21 @@
 
 #include "LogCapture.h"
 
+#include "app/SessionEnd.h"
 #include "backend/http/HttpClient.h"
 #include "backend/http/HttpClientSetup.h"
+#include "backend/push/LocalPushMessaging.h"
+#include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/StorageRepositoryImpl.h"
+#include "backend/repository/SubjectsRepositoryImpl.h"
+#include "backend/repository/UserRepositoryImpl.h"
 #include "backend/storage/FileSecretStore.h"
 #include "backend/storage/PreferenceStore.h"
+#include "backend/storage/SignInState.h"
 #include "backend/usecase/CleanDataUseCase.h"
-#include "shell/BuildVariant.h"
-#include "shell/ExecuteSafeAsync.h"
-#include "shell/ServiceRegistry.h"
+#include "core/BuildVariant.h"
+#include "core/ExecuteSafeAsync.h"
+#include "core/ServiceRegistry.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -18,7 +24,7 @@
 #include <memory>
 
 // The station's HTTP client as start-up builds it, pointed at a test server, with a preference
-// store in a temporary directory, the clean-data use case and a log capture. Leaves an empty
+// store in a temporary directory, an ended session cleaned as start-up wires it, and a log capture. Leaves an empty
 // registry behind.
 class HttpFixture {
 public:
@@ -34,8 +40,13 @@ public:
         ServiceRegistry::instance().registerSingletonSafe(store);
         auto storage = std::make_shared<StorageRepositoryImpl>(store);
         ServiceRegistry::instance().registerSingletonSafe<StorageRepository>(storage);
-        ServiceRegistry::instance().registerSingletonSafe(std::make_shared<CleanDataUseCase>(storage));
         client = getHttpClient(QStringLiteral("Wimsy Lite/9.9 linux/7"), store);
+        // An ended session is cleaned as the running station cleans it.
+        cleanWhenSessionEnds(*client,
+            std::make_shared<CleanDataUseCase>(storage, std::make_shared<SubjectsRepositoryImpl>(client, store, storage),
+                std::make_shared<DeviceRepositoryImpl>(client, store),
+                std::make_shared<UserRepositoryImpl>(client, storage, store, std::make_shared<LocalPushMessaging>()),
+                std::make_shared<SignInState>()));
     }
     ~HttpFixture()
     {

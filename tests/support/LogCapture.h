@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ServiceRegistry.h"
 #include "logging/Logger.h"
 #include "logging/LoggerService.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QList>
 #include <QStringList>
@@ -18,8 +18,7 @@ public:
     {
         std::vector<std::unique_ptr<LoggerService>> sinks;
         sinks.push_back(std::make_unique<Sink>(m_records));
-        ServiceRegistry::instance().registerSingletonSafe(
-            std::make_shared<Logger>(LoggerConfiguration{LogLevel::verbose, Excludes{}}, std::move(sinks)));
+        Logger::install(std::make_shared<Logger>(LoggerConfiguration{LogLevel::verbose, Excludes{}}, std::move(sinks)));
     }
 
     QStringList messages(LogLevel level) const

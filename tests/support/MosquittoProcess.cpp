@@ -204,15 +204,20 @@ QList<MosquittoProcess::Received> MosquittoProcess::waitForPayloads(QProcess& su
     return received;
 }
 
-MqttSettings MosquittoProcess::settingsFor(const QString& deviceId, const QString& groupId) const
+MqttSettings MosquittoProcess::settingsFor(const QString& deviceId, const QString& groupId,
+    std::optional<QString> subjectId, std::optional<QString> otherPassword) const
 {
     auto server = std::make_shared<ServerSettingsResponse>();
-    server->mqttServer
-        = Server { QStringLiteral("localhost"), password(), 1883, int(m_port), user(), std::nullopt, std::nullopt };
+    server->mqttServer = Server { QStringLiteral("localhost"), otherPassword.value_or(password()), 1883, int(m_port),
+        user(), std::nullopt, std::nullopt };
     MqttSettings settings;
     settings.serverSettings = server;
     settings.deviceId = deviceId;
     settings.groupId = groupId;
     settings.appVersion = QStringLiteral("1.0.0");
+    if (subjectId) {
+        settings.subjectId = subjectId;
+        settings.role = DeviceRole::master;
+    }
     return settings;
 }

@@ -35,8 +35,10 @@ public:
     QString caFile() const { return m_ca.caCertificateFile(); }
     const TestCertificateAuthority& certificates() const { return m_ca; }
 
-    // What a station with this device id in this group needs to reach the broker.
-    MqttSettings settingsFor(const QString& deviceId, const QString& groupId) const;
+    // What a station with this device id in this group needs to reach the broker: the group's
+    // settings, or a subject session's (role master) with a subject; another password to be refused.
+    MqttSettings settingsFor(const QString& deviceId, const QString& groupId,
+        std::optional<QString> subjectId = std::nullopt, std::optional<QString> password = std::nullopt) const;
 
     // Publishes as a camera unit would, from a separate process (mosquitto_pub). True on success.
     bool publish(const QString& topic, const QByteArray& payload, QString* error = nullptr) const;

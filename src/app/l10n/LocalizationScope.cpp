@@ -1,10 +1,10 @@
 #include "l10n/LocalizationScope.h"
 
+#include "core/ServiceRegistry.h"
 #include "l10n/FormatString.h"
 #include "l10n/LanguageCode.h"
 #include "l10n/LocalizedTexts.h"
 #include "logging/Logger.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QGuiApplication>
 #include <QLocale>

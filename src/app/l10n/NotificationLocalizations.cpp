@@ -1,8 +1,8 @@
 #include "l10n/NotificationLocalizations.h"
 
+#include "core/platform/PlatformHelper.h"
 #include "l10n/UnsupportedLocaleException.h"
 #include "logging/Logger.h"
-#include "shell/PlatformHelper.h"
 
 NotificationLocalizations::NotificationLocalizations(std::shared_ptr<PlatformHelper> platform)
     : m_platform(std::move(platform))

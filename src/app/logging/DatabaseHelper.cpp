@@ -1,14 +1,14 @@
 #include "logging/DatabaseHelper.h"
 
+#include "core/ServiceRegistry.h"
 #include "logging/LogWriter.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <sqlite3.h>
 
@@ -295,33 +295,33 @@ QList<QVariantMap> DatabaseHelper::query(const QString& sql, const QVariantList&
     return rows;
 }
 
-void DatabaseHelper::waitForQueuedWrites() const
-{
-    const auto writer = ServiceRegistry::instance().getIfRegistered<LogWriter>();
-    if (writer && &writer->store() == static_cast<const LogStore*>(this))
-        writer->flush();
-}
-
 QCoro::Task<QList<QVariantMap>> DatabaseHelper::rawQuery(QString sql, QVariantList arguments)
 {
     struct Answer {
         QList<QVariantMap> rows;
         std::string error;
     };
-    auto self = shared_from_this();
-    // The thread pool would hand a failure back without its text; carry the text across instead.
-    // Named before the co_await: GCC 12 would free the captures of a lambda temporary twice.
-    auto work = [self, sql = std::move(sql), arguments = std::move(arguments)] {
-        Answer result;
+    // The read joins the log writer's queue: it runs on that one worker thread, after every record
+    // handed to the writer before it, and the UI thread only waits for the answer.
+    auto promise = std::make_shared<QPromise<Answer>>();
+    QFuture<Answer> answered = promise->future();
+    promise->start();
+    auto read = [self = shared_from_this(), promise, sql = std::move(sql), arguments = std::move(arguments)] {
+        Answer answer;
         try {
-            self->waitForQueuedWrites();
-            result.rows = self->query(sql, arguments);
+            answer.rows = self->query(sql, arguments);
         } catch (const std::exception& error) {
-            result.error = error.what();
+            answer.error = error.what();
         }
-        return result;
+        promise->addResult(std::move(answer));
+        promise->finish();
     };
-    Answer answer = co_await QtConcurrent::run(std::move(work));
+    const auto writer = LogWriter::shared();
+    if (writer && &writer->store() == static_cast<LogStore*>(this))
+        writer->post([read](LogStore&) { read(); });
+    else
+        read(); // a database nobody writes through (a test's): nothing to wait for, nobody to ask
+    Answer answer = co_await answered;
     if (!answer.error.empty())
         throw std::runtime_error(answer.error);
     co_return std::move(answer.rows);

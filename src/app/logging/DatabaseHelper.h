@@ -21,9 +21,9 @@ struct sqlite3_stmt;
 // The local log database "wimsy_lite.db" with its one table `logs`. The connection opens (and the
 // file and table are created) on the first use and stays open for the life of the process.
 //
-// The log writer thread does every write through the LogStore operations. The viewer's reads run on
-// a worker of the thread pool, never on the UI thread, and come after every record already handed to
-// the log writer, so a freshly opened viewer shows the line that was logged just before.
+// The log writer thread does every write through the LogStore operations. The viewer's reads are
+// posted to the same thread, never run on the UI thread, and so come after every record already
+// handed to the log writer: a freshly opened viewer shows the line that was logged just before.
 //
 // A file that is not a database or is damaged is not touched: the first failure marks the helper
 // broken, and every later operation fails at once with the same message instead of retrying.
@@ -52,7 +52,7 @@ public:
     void deleteOldestLogs(int count) override;
     void inTransaction(const std::function<void()>& work) override;
 
-    // Reads for the UI, off its thread. `sql` is always text of our own; values go in `arguments`
+    // Reads for the UI, on the log writer thread. `sql` is always text of our own; values go in `arguments`
     // and are bound, never spliced into the statement.
     QCoro::Task<QList<QVariantMap>> rawQuery(QString sql, QVariantList arguments = {});
     QCoro::Task<int> getCount();
@@ -78,7 +78,6 @@ private:
     // Throws for a result code that is an error; a damaged file also marks the helper broken.
     void check(int code, const char* what);
     [[noreturn]] void fail(int code, const char* what, std::string detail = {});
-    void waitForQueuedWrites() const;
 
     QString m_path;
     std::recursive_mutex m_mutex;

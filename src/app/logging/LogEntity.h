@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logging/LogLevel.h"
-#include "logging/LogType.h"
+#include "core/log/LogLevel.h"
+#include "core/log/LogType.h"
 
 #include <QString>
 #include <QVariantMap>

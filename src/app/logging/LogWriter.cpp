@@ -1,6 +1,6 @@
 #include "logging/LogWriter.h"
 
-#include "shell/ServiceRegistry.h"
+#include "core/ServiceRegistry.h"
 
 #include <cstdio>
 #include <exception>

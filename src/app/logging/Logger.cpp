@@ -1,11 +1,11 @@
 #include "logging/Logger.h"
 
+#include "core/BuildVariant.h"
+#include "core/ServiceRegistry.h"
 #include "logging/ConsoleLoggerService.h"
 #include "logging/DatabaseLoggerService.h"
 #include "logging/FirebaseLoggerService.h"
 #include "logging/LogWriter.h"
-#include "shell/BuildVariant.h"
-#include "shell/ServiceRegistry.h"
 
 #include <cstdio>
 #include <exception>
@@ -42,12 +42,24 @@ void Logger::write(LogEntity entity)
     }
 }
 
+void Logger::record(LogLevel level, LogType type, const QString& message)
+{
+    write(LogEntity::make(level, type, message));
+}
+
+void Logger::install(std::shared_ptr<Logger> logger)
+{
+    auto& registry = ServiceRegistry::instance();
+    registry.registerSingletonSafe<CoreLogger>(logger);
+    registry.registerSingletonSafe(std::move(logger));
+}
+
 Logger& Logger::instance()
 {
     auto& registry = ServiceRegistry::instance();
     if (auto existing = registry.getIfRegistered<Logger>())
         return *existing;
-    registry.registerSingletonSafe(create());
+    install(create());
     return registry.get<Logger>();
 }
 

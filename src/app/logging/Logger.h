@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/log/CoreLogger.h"
+#include "core/log/LoggerConfiguration.h"
 #include "logging/LogEntity.h"
-#include "logging/LoggerConfiguration.h"
 #include "logging/LoggerService.h"
 
 #include <QString>
@@ -15,8 +16,9 @@
 // return at once and never throw.
 //
 // The instance is created on the first log call and kept in the service registry; by then the
-// registry must hold the log store, or records go to the console only.
-class Logger {
+// registry must hold the log store, or records go to the console only. It is also the core's
+// logger (CoreLogger), so lines written below this layer reach the same sinks.
+class Logger : public CoreLogger {
 public:
     Logger(LoggerConfiguration configuration, std::vector<std::unique_ptr<LoggerService>> sinks);
 
@@ -27,6 +29,10 @@ public:
     static void log(LogLevel level, LogType type, const QString& message);
 
     void write(LogEntity entity);
+    void record(LogLevel level, LogType type, const QString& message) override;
+
+    // Registers the logger under its own type and as the core's logger.
+    static void install(std::shared_ptr<Logger> logger);
 
     static Logger& instance();
 

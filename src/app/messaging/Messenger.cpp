@@ -1,8 +1,8 @@
 #include "messaging/Messenger.h"
 
+#include "core/exceptions/AppException.h"
+#include "core/ExceptionText.h"
 #include "logging/Logger.h"
-#include "shell/ExceptionText.h"
-#include "shell/exceptions/AppException.h"
 
 #include <exception>
 

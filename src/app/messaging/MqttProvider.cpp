@@ -1,7 +1,7 @@
 #include "messaging/MqttProvider.h"
 
+#include "core/ServiceRegistry.h"
 #include "messaging/MqttProviderImpl.h"
-#include "shell/ServiceRegistry.h"
 
 std::shared_ptr<MqttProvider> MqttProvider::mqttProvider()
 {

@@ -1,7 +1,8 @@
 #include "messaging/MqttProviderImpl.h"
 
+#include "core/exceptions/MqttDisconnectedException.h"
+#include "core/ExceptionText.h"
 #include "logging/Logger.h"
-#include "shell/ExceptionText.h"
 #include "messaging/ControlMessage.h"
 #include "messaging/CoreMessageType.h"
 #include "messaging/InfoMessage.h"
@@ -12,7 +13,6 @@
 #include "messaging/PairingMessage.h"
 #include "messaging/RtcMessage.h"
 #include "messaging/StatusMessage.h"
-#include "shell/exceptions/MqttDisconnectedException.h"
 
 #include <mqtt/async_client.h>
 

@@ -1,5 +1,5 @@
+#include "core/ServiceRegistry.h"
 #include "l10n/LocalizationScope.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QDir>
 #include <QImage>

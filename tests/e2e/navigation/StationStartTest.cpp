@@ -1,14 +1,14 @@
 #include "DevBackendProcess.h"
 #include "FreePort.h"
 
+#include "app/Dependencies.h"
+#include "app/MyAppRunner.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "shell/BuildVariant.h"
-#include "shell/Dependencies.h"
-#include "shell/MyAppRunner.h"
-#include "shell/ServiceRegistry.h"
-#include "shell/navigation/RouterConfiguration.h"
-#include "shell/navigation/SettingsRouterConfiguration.h"
+#include "core/BuildVariant.h"
+#include "core/ServiceRegistry.h"
+#include "ui/navigation/RouterConfiguration.h"
+#include "ui/navigation/SettingsRouterConfiguration.h"
 
 #include <QDir>
 #include <QQmlComponent>

@@ -1,14 +1,14 @@
+#include "core/ServiceRegistry.h"
+#include "logging/Logger.h"
 #include "messaging/InfoMessage.h"
 #include "messaging/Messenger.h"
-#include "messaging/MqttProviderImpl.h"
-#include "messaging/RtcMessage.h"
-#include "messaging/StatusMessage.h"
 #include "messaging/model/BatteryData.h"
 #include "messaging/model/IceCandidate.h"
 #include "messaging/model/MotionDetectionSettingsData.h"
 #include "messaging/model/SessionDescriptionMessage.h"
-#include "logging/Logger.h"
-#include "shell/ServiceRegistry.h"
+#include "messaging/MqttProviderImpl.h"
+#include "messaging/RtcMessage.h"
+#include "messaging/StatusMessage.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -2,11 +2,11 @@
 #include "LogCapture.h"
 #include "MosquittoProcess.h"
 
+#include "core/ServiceRegistry.h"
+#include "discovery/DeviceDiscovererImpl.h"
 #include "messaging/ControlMessage.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttProviderImpl.h"
-#include "monitoring/discovery/DeviceDiscovererImpl.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QSignalSpy>
 #include <QtTest>

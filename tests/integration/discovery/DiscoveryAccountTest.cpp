@@ -4,17 +4,17 @@
 #include "MosquittoProcess.h"
 #include "TestHttpClient.h"
 
+#include "backend/push/LocalPushMessaging.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/MqttSettingsRepositoryImpl.h"
 #include "backend/repository/ServerSettingsRepositoryImpl.h"
 #include "backend/repository/SubjectsRepositoryImpl.h"
 #include "backend/repository/UserRepositoryImpl.h"
-#include "backend/usecase/GetDevicesWithStateUseCase.h"
-#include "backend/usecase/GetSubjectsWithStateUseCase.h"
+#include "discovery/DeviceDiscovererImpl.h"
+#include "discovery/DeviceDiscoveryRepositoryImpl.h"
+#include "discovery/usecase/GetDevicesWithStateUseCase.h"
+#include "discovery/usecase/GetSubjectsWithStateUseCase.h"
 #include "messaging/MqttProviderImpl.h"
-#include "monitoring/discovery/DeviceDiscovererImpl.h"
-#include "monitoring/discovery/DeviceDiscoveryRepositoryImpl.h"
-#include "notifications/LocalPushMessaging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

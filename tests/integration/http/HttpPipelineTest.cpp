@@ -4,12 +4,12 @@
 
 #include "backend/http/AuthHeaders.h"
 #include "backend/http/Endpoints.h"
+#include "backend/http/exceptions/BadResponseException.h"
 #include "backend/http/PerformRequest.h"
 #include "backend/model/auth/LoginRequest.h"
 #include "backend/model/user/UserResponse.h"
 #include "backend/storage/PreferenceKeys.h"
-#include "shell/exceptions/BadResponseException.h"
-#include "shell/exceptions/UnauthorizedException.h"
+#include "core/exceptions/UnauthorizedException.h"
 
 #include <QtTest>
 
@@ -198,7 +198,7 @@ void HttpPipelineTest::refusedRenewalEndsTheSession()
     const auto* unauthorized = dynamic_cast<const UnauthorizedException*>(result.exception().get());
     QVERIFY(unauthorized->failedRequest().has_value());
     QCOMPARE(server.count("refresh_token"), 1);
-    QCOMPARE(QCoro::waitFor(fixture.store->getKeys()),
+    QTRY_COMPARE(QCoro::waitFor(fixture.store->getKeys()),
         (QStringList { PreferenceKeys::fcmToken, PreferenceKeys::hasFinishedOnboarding }));
 }
 

@@ -1,14 +1,14 @@
 #include "LogCapture.h"
 #include "MosquittoProcess.h"
 
+#include "core/ServiceRegistry.h"
 #include "messaging/ControlMessage.h"
 #include "messaging/InfoMessage.h"
 #include "messaging/Messenger.h"
+#include "messaging/model/EnableData.h"
 #include "messaging/MqttProviderImpl.h"
 #include "messaging/RtcMessage.h"
 #include "messaging/StatusMessage.h"
-#include "messaging/model/EnableData.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -47,19 +47,7 @@ private:
     MqttSettings settingsFor(const QString& groupId, std::optional<QString> subjectId = std::nullopt,
         std::optional<QString> password = std::nullopt)
     {
-        auto server = std::make_shared<ServerSettingsResponse>();
-        server->mqttServer = Server { QStringLiteral("localhost"), password ? password : m_broker.password(), 1883,
-            int(m_broker.port()), m_broker.user(), std::nullopt, std::nullopt };
-        MqttSettings settings;
-        settings.serverSettings = server;
-        settings.deviceId = QStringLiteral("station");
-        settings.groupId = groupId;
-        settings.appVersion = QStringLiteral("1.0.0");
-        if (subjectId) {
-            settings.subjectId = subjectId;
-            settings.role = DeviceRole::master;
-        }
-        return settings;
+        return m_broker.settingsFor(QStringLiteral("station"), groupId, subjectId, password);
     }
 
     bool waitForTopics(const QStringList& topics)

@@ -2,15 +2,17 @@
 #include "FreePort.h"
 #include "HttpFixture.h"
 
+#include "backend/push/LocalPushMessaging.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/ServerSettingsRepositoryImpl.h"
 #include "backend/repository/UserRepositoryImpl.h"
 #include "backend/storage/PreferenceKeys.h"
-#include "notifications/LocalPushMessaging.h"
-#include "shell/ErrorMessage.h"
-#include "shell/exceptions/NoInternetException.h"
-#include "shell/navigation/RouterConfiguration.h"
-#include "shell/splash/SplashViewModel.h"
+#include "backend/storage/SignInState.h"
+#include "core/exceptions/NoInternetException.h"
+#include "features/splash/ChooseStartScreenUseCase.h"
+#include "features/splash/SplashViewModel.h"
+#include "ui/dialogs/ErrorMessage.h"
+#include "ui/navigation/RouterConfiguration.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -23,12 +25,15 @@ struct Splash {
         : http(baseUrl)
     {
         storage = std::make_shared<StorageRepositoryImpl>(http.store);
-        router = std::make_unique<RouterConfiguration>(storage);
+        auto signInState = std::make_shared<SignInState>();
+        router = std::make_unique<RouterConfiguration>(storage, signInState, QList<Route>());
         users = std::make_shared<UserRepositoryImpl>(
             http.client, storage, http.store, std::make_shared<LocalPushMessaging>());
-        viewModel
-            = std::make_unique<SplashViewModel>(std::make_shared<ServerSettingsRepositoryImpl>(http.client, http.store),
-                std::make_shared<DeviceRepositoryImpl>(http.client, http.store), storage, users, router.get());
+        viewModel = std::make_unique<SplashViewModel>(
+            std::make_shared<ChooseStartScreenUseCase>(
+                std::make_shared<ServerSettingsRepositoryImpl>(http.client, http.store),
+                std::make_shared<DeviceRepositoryImpl>(http.client, http.store), storage, users, signInState),
+            nullptr);
     }
 
     // Runs the start-up decision and answers where it sends the user (empty when it failed).

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitoring/discovery/DeviceDiscoverer.h"
-#include "monitoring/discovery/DeviceDiscoveryRepository.h"
+#include "discovery/DeviceDiscoverer.h"
+#include "discovery/DeviceDiscoveryRepository.h"
 
 #include <QList>
 

@@ -3,20 +3,23 @@
 #include "HttpFixture.h"
 #include "TestHttpClient.h"
 
+#include "backend/google/DesktopGoogleSignInHelper.h"
 #include "backend/images/NetworkImageCache.h"
 #include "backend/model/subject/CustomAvatarUrl.h"
+#include "backend/push/LocalPushMessaging.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/ServerSettingsRepositoryImpl.h"
 #include "backend/repository/SubjectsRepositoryImpl.h"
 #include "backend/repository/UserRepositoryImpl.h"
 #include "backend/storage/PreferenceKeys.h"
+#include "backend/storage/SignInState.h"
 #include "backend/usecase/CleanDataUseCase.h"
-#include "backend/usecase/GetSubjectsWithStateUseCase.h"
-#include "backend/usecase/LogoutUseCase.h"
 #include "backend/usecase/RegisterUserUseCase.h"
 #include "backend/usecase/SaveSubjectUseCase.h"
-#include "notifications/LocalPushMessaging.h"
-#include "shell/exceptions/NoGroupIdFoundException.h"
+#include "core/exceptions/NoGroupIdFoundException.h"
+#include "discovery/DeviceDiscovererImpl.h"
+#include "discovery/usecase/GetSubjectsWithStateUseCase.h"
+#include "discovery/usecase/LogoutUseCase.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,11 +44,7 @@ public:
         users = std::make_shared<UserRepositoryImpl>(http->client, storage, http->store, push);
         devices = std::make_shared<DeviceRepositoryImpl>(http->client, http->store);
         subjects = std::make_shared<SubjectsRepositoryImpl>(http->client, http->store, storage);
-        CleanDataUseCase::Hooks hooks;
-        hooks.forgetDevices = [this] { devices->forgetDevices(); };
-        hooks.forgetSubjects = [this] { subjects->forgetSubjects(); };
-        hooks.forgetUser = [this] { users->forgetUser(); };
-        cleanData = std::make_shared<CleanDataUseCase>(storage, hooks);
+        cleanData = std::make_shared<CleanDataUseCase>(storage, subjects, devices, users, signInState);
         control().remove(backend.controlUrl(QStringLiteral("requests")));
     }
 
@@ -103,6 +102,7 @@ public:
     std::shared_ptr<UserRepositoryImpl> users;
     std::shared_ptr<DeviceRepositoryImpl> devices;
     std::shared_ptr<SubjectsRepositoryImpl> subjects;
+    std::shared_ptr<SignInState> signInState = std::make_shared<SignInState>();
     std::shared_ptr<CleanDataUseCase> cleanData;
 };
 
@@ -340,7 +340,8 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(station.subjects->getSubjects(user.groupUUID, false)).isSuccess());
         QVERIFY(backend.stop());
 
-        LogoutUseCase logout(station.cleanData, LogoutUseCase::stationHooks(station.users, station.devices));
+        LogoutUseCase logout(station.devices, station.users, std::make_shared<DesktopGoogleSignInHelper>(),
+            std::make_shared<DeviceDiscovererImpl>(), station.cleanData, station.signInState);
         QVERIFY(QCoro::waitFor(logout.execute()).isSuccess());
         const auto stored = QCoro::waitFor(station.storage->getUser());
         QVERIFY(stored.isSuccess() && !stored.value()->has_value());

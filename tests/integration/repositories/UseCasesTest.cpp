@@ -1,14 +1,14 @@
 #include "FakeDiscovery.h"
 
+#include "backend/push/LocalPushMessaging.h"
 #include "backend/repository/DeviceRepository.h"
 #include "backend/repository/StorageRepositoryImpl.h"
 #include "backend/repository/UserRepositoryImpl.h"
 #include "backend/storage/FileSecretStore.h"
 #include "backend/storage/PreferenceStore.h"
-#include "backend/usecase/GetDevicesWithStateUseCase.h"
-#include "notifications/LocalPushMessaging.h"
-#include "shell/BuildVariant.h"
-#include "shell/ServiceRegistry.h"
+#include "core/BuildVariant.h"
+#include "core/ServiceRegistry.h"
+#include "discovery/usecase/GetDevicesWithStateUseCase.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -4,15 +4,16 @@
 #include "ManualWatchdogTimer.h"
 #include "MosquittoProcess.h"
 #include "PolitenessRows.h"
+#include "StationPeer.h"
 #include "TestMedia.h"
 
+#include "core/ServiceRegistry.h"
 #include "media/PeerConnection.h"
 #include "media/VideoRenderer.h"
 #include "messaging/Messenger.h"
+#include "messaging/model/EnableData.h"
 #include "messaging/MqttProviderImpl.h"
 #include "messaging/RtcMessage.h"
-#include "messaging/model/EnableData.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -54,12 +55,7 @@ private:
     std::unique_ptr<LogCapture> m_logs;
     QString m_stationId;
     QString m_unitId;
-    std::shared_ptr<MqttProviderImpl> m_provider;
-    std::shared_ptr<Messenger> m_messenger;
-    std::shared_ptr<PeerConnection> m_connection;
-    VideoRenderer m_local;
-    VideoRenderer m_remote;
-    QObject m_subscriber;
+    std::unique_ptr<StationPeer> m_peer = std::make_unique<StationPeer>();
     std::unique_ptr<CameraUnitProcess> m_unit;
     // What the station received, in order, from whichever sender: "<sender> <entry>".
     QStringList m_journal;
@@ -82,25 +78,25 @@ private:
     void startStation(const QString& stationId, std::unique_ptr<WatchdogTimer> timer = nullptr)
     {
         m_stationId = stationId;
-        m_provider = std::make_shared<MqttProviderImpl>();
-        m_messenger = Messenger::make(m_broker.settingsFor(stationId, QStringLiteral("g1")), m_provider);
-        m_messenger->subscribe(
-            CoreMessageType::rtc, &m_subscriber, [this](const std::shared_ptr<const BaseMessage>& message) {
+        m_peer->provider = std::make_shared<MqttProviderImpl>();
+        m_peer->messenger = Messenger::make(m_broker.settingsFor(stationId, QStringLiteral("g1")), m_peer->provider);
+        m_peer->messenger->subscribe(
+            CoreMessageType::rtc, &m_peer->subscriber, [this](const std::shared_ptr<const BaseMessage>& message) {
                 const auto rtc = std::dynamic_pointer_cast<const RtcMessage>(message);
                 if (!rtc)
                     return;
                 m_journal.append(rtc->sender + QLatin1Char(' ') + rtcEntry(rtc->subtypeName(), rtc->data));
                 if (rtc->subtype == RtcMessageSubtype::addIce && rtc->data && rtc->data->is_array())
                     m_candidatesPerMessage.append(int(rtc->data->size()));
-                if (m_connection)
-                    m_connection->messageReceived(*rtc);
+                if (m_peer->connection)
+                    m_peer->connection->messageReceived(*rtc);
             });
         // A broker client torn down while it connects aborts the process: wait for the subscription.
         QVERIFY(QTest::qWaitFor(
-            [&] { return m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + stationId); },
+            [&] { return m_peer->provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + stationId); },
             10000));
-        m_connection = PeerConnection::make(
-            m_messenger, {}, stationId, m_unitId, &m_local, &m_remote, std::move(timer));
+        m_peer->connection = PeerConnection::make(
+            m_peer->messenger, {}, stationId, m_unitId, &m_peer->local, &m_peer->remote, std::move(timer));
     }
 
     // What the unit received from the station and what it sent, in order, as rtcEntry writes them.
@@ -156,19 +152,19 @@ private:
     {
         const Message envelope { m_stationId, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("control"),
             QString::fromLatin1(subtype) };
-        m_provider->publish(QStringLiteral("wimsy3/g1/%1/control/%2").arg(kSubject, QString::fromLatin1(subtype)),
+        m_peer->provider->publish(QStringLiteral("wimsy3/g1/%1/control/%2").arg(kSubject, QString::fromLatin1(subtype)),
             envelope, EnableData { enable }.toJson());
     }
     void rtcFrom(const QString& sender, const char* subtype, const QString& dataText)
     {
         const Message envelope { sender, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("rtc"),
             QString::fromLatin1(subtype) };
-        m_provider->publish(QStringLiteral("wimsy3/g1/rtc/") + m_stationId, envelope, dataText);
+        m_peer->provider->publish(QStringLiteral("wimsy3/g1/rtc/") + m_stationId, envelope, dataText);
     }
 
     bool connected()
     {
-        return m_connection->connectionState() == PeerConnectionState::connected
+        return m_peer->connection->connectionState() == PeerConnectionState::connected
             && unitState("connection", "connected");
     }
 
@@ -203,14 +199,8 @@ private Q_SLOTS:
             for (const QString& line : m_logs->allMessages())
                 qInfo("station: %s", qPrintable(line.left(3000)));
         }
-        if (m_connection)
-            m_connection->stop();
-        m_connection.reset();
+        m_peer = std::make_unique<StationPeer>();
         m_unit.reset();
-        if (m_messenger)
-            m_messenger->unsubscribeFromAll();
-        m_messenger.reset();
-        m_provider.reset();
         ServiceRegistry::instance().reset();
     }
     void cleanupTestCase() { m_broker.stop(); }
@@ -250,24 +240,24 @@ private Q_SLOTS:
 
         // Until the station asks, the unit sends black frames and silence; asked, its stamped test
         // picture and its tone arrive.
-        QTRY_VERIFY_WITH_TIMEOUT(m_remote.frameCount() >= 30, kConnectMs);
-        QCOMPARE(m_remote.lastFrameSize(), QSize(640, 360));
-        QVERIFY(!stampOf(m_remote.lastFrame()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_connection->remoteAudioBufferCount() >= 20, kConnectMs);
-        QVERIFY2(m_connection->remoteAudioPeak() < 0.01, qPrintable(QString::number(m_connection->remoteAudioPeak())));
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->remote.frameCount() >= 30, kConnectMs);
+        QCOMPARE(m_peer->remote.lastFrameSize(), QSize(640, 360));
+        QVERIFY(!stampOf(m_peer->remote.lastFrame()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->remoteAudioBufferCount() >= 20, kConnectMs);
+        QVERIFY2(m_peer->connection->remoteAudioPeak() < 0.01, qPrintable(QString::number(m_peer->connection->remoteAudioPeak())));
         control("video", true);
         control("audio", true);
-        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(), kConnectMs);
-        const qint64 age = QDateTime::currentMSecsSinceEpoch() - *stampOf(m_remote.lastFrame());
+        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_peer->remote.lastFrame()).has_value(), kConnectMs);
+        const qint64 age = QDateTime::currentMSecsSinceEpoch() - *stampOf(m_peer->remote.lastFrame());
         QVERIFY2(age >= 0 && age < 10000, qPrintable(QString::number(age)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_connection->remoteAudioPeak() > 0.1, kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->remoteAudioPeak() > 0.1, kConnectMs);
 
         // Talk-back: the station's microphone reaches the unit silent until the session enables it.
         const qsizetype mark = m_unit->events().size();
         const int heardBefore = talkbackSince(0).second;
         QTRY_VERIFY_WITH_TIMEOUT(talkbackSince(mark).second >= heardBefore + 50, kConnectMs);
         QVERIFY2(talkbackSince(mark).first < 0.01, qPrintable(QString::number(talkbackSince(mark).first)));
-        m_connection->setSendingAudioEnabled(true);
+        m_peer->connection->setSendingAudioEnabled(true);
         const qsizetype enabled = m_unit->events().size();
         QTRY_VERIFY_WITH_TIMEOUT(talkbackSince(enabled).first > 0.1, kConnectMs);
 
@@ -309,9 +299,9 @@ private Q_SLOTS:
         startStation(QStringLiteral("a6"));
         QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
         control("video", true);
-        QTRY_VERIFY2_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(),
-            qPrintable(QStringLiteral("%1 frames").arg(m_remote.frameCount())), kConnectMs);
-        QCOMPARE(m_remote.lastFrameSize(), QSize(640, 360));
+        QTRY_VERIFY2_WITH_TIMEOUT(stampOf(m_peer->remote.lastFrame()).has_value(),
+            qPrintable(QStringLiteral("%1 frames").arg(m_peer->remote.frameCount())), kConnectMs);
+        QCOMPARE(m_peer->remote.lastFrameSize(), QSize(640, 360));
         // The station answered in H264 and its own picture reaches the unit in it.
         const auto answered = m_unit->count([](const Event& event) {
             return event.value("event", "") == "received" && event.value("subtype", "") == "sdp"
@@ -319,7 +309,7 @@ private Q_SLOTS:
                 && event.at("data").value("description", "").find("H264/90000") != std::string::npos;
         });
         QVERIFY(answered > 0);
-        m_connection->setSendingVideoEnabled(true);
+        m_peer->connection->setSendingVideoEnabled(true);
         const int seen = [&] {
             int frames = 0;
             for (const Event& event : m_unit->events())
@@ -346,12 +336,12 @@ private Q_SLOTS:
         startStation(QStringLiteral("a7"), std::move(timer));
         QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
         control("video", true);
-        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_peer->remote.lastFrame()).has_value(), kConnectMs);
 
         m_unit->send({ { "drop", true } });
         QVERIFY(m_unit->waitForExit());
-        QTRY_COMPARE_WITH_TIMEOUT(m_connection->iceConnectionState(), IceConnectionState::failed, 90000);
-        QVERIFY(m_connection->connectionState() != PeerConnectionState::connected);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->connection->iceConnectionState(), IceConnectionState::failed, 90000);
+        QVERIFY(m_peer->connection->connectionState() != PeerConnectionState::connected);
         QVERIFY(watchdog->isPending());
 
         startUnit(QStringLiteral("b7"));
@@ -360,8 +350,8 @@ private Q_SLOTS:
         QVERIFY(m_logs->contains(QStringLiteral("ICE failed, rebuilding the engine connection")));
         QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
         control("video", true);
-        const int frames = m_remote.frameCount();
-        QTRY_VERIFY_WITH_TIMEOUT(m_remote.frameCount() > frames + 30 && stampOf(m_remote.lastFrame()), kConnectMs);
+        const int frames = m_peer->remote.frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->remote.frameCount() > frames + 30 && stampOf(m_peer->remote.lastFrame()), kConnectMs);
     }
 
     // The subject session drops its connection and makes a new one to the same unit (the parent
@@ -378,13 +368,13 @@ private Q_SLOTS:
         startStation(stationId);
         QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
         control("video", true);
-        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_remote.lastFrame()).has_value(), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_peer->remote.lastFrame()).has_value(), kConnectMs);
 
-        m_connection->stop();
-        m_connection = PeerConnection::make(m_messenger, {}, stationId, unitId, &m_local, &m_remote);
-        QTRY_VERIFY_WITH_TIMEOUT(m_connection->connectionState() == PeerConnectionState::connected, kConnectMs);
+        m_peer->connection->stop();
+        m_peer->connection = PeerConnection::make(m_peer->messenger, {}, stationId, unitId, &m_peer->local, &m_peer->remote);
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->connectionState() == PeerConnectionState::connected, kConnectMs);
         QVERIFY(m_unit->waitForEvent("peerRebuilt"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_remote.frameCount() >= 30 && stampOf(m_remote.lastFrame()), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->remote.frameCount() >= 30 && stampOf(m_peer->remote.lastFrame()), kConnectMs);
     }
 
     void reconnecterRenegotiatesWhileTheUnitsIceIsBlocked_data()
@@ -410,7 +400,7 @@ private Q_SLOTS:
         auto timer = std::make_unique<ManualWatchdogTimer>();
         ManualWatchdogTimer* watchdog = timer.get();
         startStation(stationId, std::move(timer));
-        QTRY_VERIFY_WITH_TIMEOUT(m_connection->isPrepared() && unitReceived().contains(request), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->isPrepared() && unitReceived().contains(request), kConnectMs);
         QTRY_VERIFY_WITH_TIMEOUT(unitSent().contains(QStringLiteral("sdp ANSWER"))
                 || m_journal.contains(unitId + QStringLiteral(" sdp OFFER")),
             kConnectMs);
@@ -424,7 +414,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(unitReceived().count(request), asked + 1, kConnectMs);
             QVERIFY(watchdog->isPending());
         }
-        QVERIFY(m_connection->connectionState() != PeerConnectionState::connected);
+        QVERIFY(m_peer->connection->connectionState() != PeerConnectionState::connected);
 
         m_unit->send({ { "blockIce", false } });
         QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);

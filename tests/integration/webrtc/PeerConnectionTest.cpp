@@ -2,15 +2,16 @@
 #include "ManualWatchdogTimer.h"
 #include "MosquittoProcess.h"
 #include "PolitenessRows.h"
+#include "StationPeer.h"
 #include "TestMedia.h"
 
+#include "core/ServiceRegistry.h"
 #include "media/PeerConnection.h"
 #include "media/PeerConnectionReconnecter.h"
 #include "media/VideoRenderer.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttProviderImpl.h"
 #include "messaging/RtcMessage.h"
-#include "shell/ServiceRegistry.h"
 
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
@@ -26,14 +27,7 @@ constexpr int kConnectMs = 30000;
 // One device of the test: its own broker connection, Messenger and PeerConnection. Every rtc
 // message it receives is journalled, then handed on as the subject session would, unless candidates
 // are being withheld to keep ICE from succeeding.
-struct Side {
-    QString id;
-    std::shared_ptr<MqttProviderImpl> provider;
-    std::shared_ptr<Messenger> messenger;
-    std::shared_ptr<PeerConnection> connection;
-    VideoRenderer local;
-    VideoRenderer remote;
-    QObject subscriber;
+struct Side : StationPeer {
     // Candidates held back, as a broker that delivers them late; handed on by deliverWithheld.
     bool withholdCandidates = false;
     QList<std::shared_ptr<const RtcMessage>> withheld;
@@ -191,10 +185,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        for (Side* side : { m_station.get(), m_unit.get() }) {
-            if (side && side->connection)
-                side->connection->stop();
-        }
         m_station.reset();
         m_unit.reset();
         ServiceRegistry::instance().reset();

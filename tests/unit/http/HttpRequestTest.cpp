@@ -1,13 +1,13 @@
 #include "backend/http/AuthHeaders.h"
 #include "backend/http/Endpoints.h"
+#include "backend/http/exceptions/BadResponseException.h"
+#include "backend/http/exceptions/GeneralException.h"
+#include "backend/http/exceptions/NotFoundException.h"
+#include "backend/http/exceptions/ServerErrorException.h"
 #include "backend/http/HttpClientSetup.h"
 #include "backend/http/PerformRequest.h"
-#include "shell/exceptions/BadResponseException.h"
-#include "shell/exceptions/GeneralException.h"
-#include "shell/exceptions/NoInternetException.h"
-#include "shell/exceptions/NotFoundException.h"
-#include "shell/exceptions/ServerErrorException.h"
-#include "shell/exceptions/UnauthorizedException.h"
+#include "core/exceptions/NoInternetException.h"
+#include "core/exceptions/UnauthorizedException.h"
 
 #include <QRegularExpression>
 #include <QtTest>

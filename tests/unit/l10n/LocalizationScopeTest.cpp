@@ -4,12 +4,15 @@
 #include "l10n/AppLocalizationsFr.h"
 #include "l10n/LocalizationScope.h"
 #include "l10n/LocalizedTexts.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ErrorMessage.h"
-#include "shell/ServiceRegistry.h"
-#include "shell/exceptions/GeneralException.h"
-#include "shell/exceptions/LoginError.h"
-#include "shell/exceptions/NoInternetException.h"
+#include "FakeRepositories.h"
+#include "backend/http/exceptions/GeneralException.h"
+#include "backend/usecase/CleanDataUseCase.h"
+#include "core/exceptions/LoginError.h"
+#include "core/exceptions/NoInternetException.h"
+#include "core/ServiceRegistry.h"
+#include "ui/dialogs/ErrorHandler.h"
+#include "ui/dialogs/ErrorMessage.h"
+#include "ui/navigation/RouterConfiguration.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -167,7 +170,13 @@ private Q_SLOTS:
     {
         ServiceRegistry::instance().registerSingletonSafe(
             std::make_shared<LocalizationScope>(QStringList{QStringLiteral("fr-CA")}));
-        ErrorHandler handler{ErrorHandler::Hooks{}};
+        CallLog calls;
+        auto storage = std::make_shared<FakeStorageRepository>(calls);
+        auto devices = std::make_shared<FakeDeviceRepository>(calls);
+        auto signInState = std::make_shared<SignInState>();
+        ErrorHandler handler(std::make_shared<CleanDataUseCase>(storage, std::make_shared<FakeSubjectsRepository>(calls),
+                                 devices, std::make_shared<FakeUserRepository>(calls), signInState),
+            devices, std::make_shared<RouterConfiguration>(storage, signInState, QList<Route>()));
 
         QCOMPARE(errorMessage(LoginError()), AppLocalizationsFr().apiErrorCode_6());
         QCOMPARE(handler.text(QStringLiteral("confirm_button_title")), AppLocalizationsFr().confirm_button_title());

@@ -1,5 +1,5 @@
+#include "core/platform/PlatformHelper.h"
 #include "l10n/NotificationLocalizations.h"
-#include "shell/PlatformHelper.h"
 
 #include <QtTest>
 

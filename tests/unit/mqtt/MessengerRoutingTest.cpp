@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 
+#include "core/ServiceRegistry.h"
 #include "messaging/BrokerFactory.h"
 #include "messaging/ControlMessage.h"
 #include "messaging/InfoMessage.h"
@@ -8,7 +9,6 @@
 #include "messaging/MqttSettings.h"
 #include "messaging/RtcMessage.h"
 #include "messaging/StatusMessage.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QtTest>
 

@@ -1,11 +1,12 @@
 #include "backend/repository/StorageRepositoryImpl.h"
 #include "backend/storage/FileSecretStore.h"
 #include "backend/storage/PreferenceStore.h"
-#include "shell/ServiceRegistry.h"
-#include "shell/VersionChecker.h"
-#include "shell/navigation/NavigateToDestination.h"
-#include "shell/navigation/RouteRedirect.h"
-#include "shell/navigation/RouterConfiguration.h"
+#include "backend/storage/SignInState.h"
+#include "core/ServiceRegistry.h"
+#include "core/VersionChecker.h"
+#include "ui/navigation/NavigateToDestination.h"
+#include "ui/navigation/RouterConfiguration.h"
+#include "ui/navigation/RouteRedirect.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,7 +77,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         auto store = std::make_shared<PreferenceStore>(dir.filePath(QStringLiteral("settings.ini")),
             std::make_shared<FileSecretStore>(dir.filePath(QStringLiteral("secrets.json"))));
-        RouterConfiguration configuration(std::make_shared<StorageRepositoryImpl>(store));
+        RouterConfiguration configuration(
+            std::make_shared<StorageRepositoryImpl>(store), std::make_shared<SignInState>(), QList<Route>());
         Router& router = configuration.mainContext();
 
         QCoro::waitFor(router.goTo(QStringLiteral("/home")));
@@ -114,7 +116,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         auto store = std::make_shared<PreferenceStore>(dir.filePath(QStringLiteral("settings.ini")),
             std::make_shared<FileSecretStore>(dir.filePath(QStringLiteral("secrets.json"))));
-        RouterConfiguration configuration(std::make_shared<StorageRepositoryImpl>(store));
+        RouterConfiguration configuration(
+            std::make_shared<StorageRepositoryImpl>(store), std::make_shared<SignInState>(), QList<Route>());
         configuration.setIsLoggedIn(true);
         Router& router = configuration.mainContext();
         QCoro::waitFor(router.goTo(QStringLiteral("/home")));

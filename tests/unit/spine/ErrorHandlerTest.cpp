@@ -1,12 +1,16 @@
+#include "FakeRepositories.h"
 #include "InMemoryLogStore.h"
 
+#include "backend/usecase/CleanDataUseCase.h"
+#include "ui/navigation/RouterConfiguration.h"
+
+#include "backend/http/exceptions/GeneralException.h"
+#include "backend/http/exceptions/NotFoundException.h"
+#include "core/exceptions/NoGroupIdFoundException.h"
+#include "core/exceptions/UnauthorizedException.h"
+#include "core/ServiceRegistry.h"
 #include "logging/LogWriter.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ServiceRegistry.h"
-#include "shell/exceptions/GeneralException.h"
-#include "shell/exceptions/NoGroupIdFoundException.h"
-#include "shell/exceptions/NotFoundException.h"
-#include "shell/exceptions/UnauthorizedException.h"
+#include "ui/dialogs/ErrorHandler.h"
 
 #include <QCoroTimer>
 #include <QQmlEngine>
@@ -32,24 +36,52 @@ QQuickItem* findItem(QQuickItem* root, const QString& objectName)
     return nullptr;
 }
 
-// Records what the error dialog's button set in motion, in order.
+// Records what the error dialog's button set in motion, in order: the store's cleaning (which takes
+// a moment, so the route must wait for it), a forgotten device id, where the root router went.
 class HookRecorder {
 public:
-    ErrorHandler::Hooks hooks()
+    class SlowStorage : public FakeStorageRepository {
+    public:
+        SlowStorage(CallLog& quiet, QStringList& steps) : FakeStorageRepository(quiet), m_steps(steps) { }
+        QCoro::Task<Result<void>> clearCache() override
+        {
+            m_steps << QStringLiteral("clean started");
+            QTimer timer;
+            timer.start(5ms);
+            co_await timer;
+            m_steps << QStringLiteral("clean finished");
+            co_return Result<void>::success();
+        }
+
+    private:
+        QStringList& m_steps;
+    };
+    class Devices : public FakeDeviceRepository {
+    public:
+        Devices(CallLog& quiet, QStringList& steps) : FakeDeviceRepository(quiet), m_steps(steps) { }
+        void cleanDeviceId() override { m_steps << QStringLiteral("forget device"); }
+
+    private:
+        QStringList& m_steps;
+    };
+
+    std::shared_ptr<ErrorHandler> handler()
     {
-        return ErrorHandler::Hooks{
-            [this]() -> QCoro::Task<void> {
-                steps << QStringLiteral("clean started");
-                QTimer timer;
-                timer.start(5ms);
-                co_await timer;
-                steps << QStringLiteral("clean finished");
-            },
-            [this] { steps << QStringLiteral("forget device"); },
-            [this](const QString& path) { steps << QStringLiteral("go ") + path; },
-        };
+        auto storage = std::make_shared<SlowStorage>(quiet, steps);
+        auto devices = std::make_shared<Devices>(quiet, steps);
+        auto signInState = std::make_shared<SignInState>();
+        auto cleanData = std::make_shared<CleanDataUseCase>(storage, std::make_shared<FakeSubjectsRepository>(quiet),
+            devices, std::make_shared<FakeUserRepository>(quiet), signInState);
+        routes = std::make_shared<RouterConfiguration>(storage, signInState,
+            QList<Route> { Route::toScreen(QStringLiteral("/auth"), "ui/navigation/RoutePlaceholder.qml") });
+        QObject::connect(routes->router(), &Router::replaced,
+            [this](const QVariantMap& entry) { steps << QStringLiteral("go ") + entry.value("location").toString(); });
+        return std::make_shared<ErrorHandler>(cleanData, devices, routes);
     }
+
+    CallLog quiet;
     QStringList steps;
+    std::shared_ptr<RouterConfiguration> routes;
 };
 
 class ErrorHandlerTest : public QObject {
@@ -61,7 +93,7 @@ private Q_SLOTS:
         m_store = std::make_shared<InMemoryLogStore>();
         ServiceRegistry::instance().registerSingletonSafe<LogStore>(m_store);
         m_recorder = std::make_unique<HookRecorder>();
-        ServiceRegistry::instance().registerSingletonSafe(std::make_shared<ErrorHandler>(m_recorder->hooks()));
+        ServiceRegistry::instance().registerSingletonSafe(m_recorder->handler());
     }
     void cleanup() { ServiceRegistry::instance().reset(); }
 

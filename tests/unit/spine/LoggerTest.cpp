@@ -1,11 +1,11 @@
 #include "InMemoryLogStore.h"
 
+#include "core/BuildVariant.h"
+#include "core/ServiceRegistry.h"
 #include "logging/DatabaseLoggerService.h"
+#include "logging/helper/Logger.h"
 #include "logging/Logger.h"
 #include "logging/LogWriter.h"
-#include "logging/helper/Logger.h"
-#include "shell/BuildVariant.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "shell/ExecuteSafeAsync.h"
-#include "shell/ListHelpers.h"
-#include "shell/Pair.h"
-#include "shell/Quadruple.h"
-#include "shell/exceptions/NoGroupIdFoundException.h"
-#include "shell/exceptions/NotFoundException.h"
+#include "backend/http/exceptions/NotFoundException.h"
+#include "core/exceptions/NoGroupIdFoundException.h"
+#include "core/ExecuteSafeAsync.h"
+#include "core/ListHelpers.h"
+#include "core/Pair.h"
+#include "core/Quadruple.h"
 
 #include <QCoroTimer>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "shell/ServiceRegistry.h"
+#include "core/ServiceRegistry.h"
 
 #include <QtTest>
 

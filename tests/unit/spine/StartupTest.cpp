@@ -1,7 +1,7 @@
-#include "shell/BuildVariant.h"
-#include "shell/MainProd.h"
-#include "shell/PlatformHelper.h"
-#include "shell/ServiceRegistry.h"
+#include "app/MainProd.h"
+#include "core/BuildVariant.h"
+#include "core/platform/PlatformHelper.h"
+#include "core/ServiceRegistry.h"
 
 #include <QQuickView>
 #include <QtTest>

@@ -1,10 +1,10 @@
+#include "backend/repository/AppLogReposiotryImpl.h"
 #include "backend/storage/FileSecretStore.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "logging/AppLogReposiotryImpl.h"
+#include "core/BuildVariant.h"
+#include "core/ServiceRegistry.h"
 #include "logging/DatabaseHelper.h"
-#include "shell/BuildVariant.h"
-#include "shell/ServiceRegistry.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "logging/AppLogsViewmodel.h"
-#include "logging/AppLogRepository.h"
-#include "shell/ServiceRegistry.h"
-#include "shell/exceptions/GeneralException.h"
+#include "backend/http/exceptions/GeneralException.h"
+#include "backend/repository/AppLogRepository.h"
+#include "core/ServiceRegistry.h"
+#include "features/logs/AppLogsViewmodel.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Wimsy/qml/applogs/AppLogsScreen.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Wimsy/features/logs/AppLogsScreen.qml")));
         std::unique_ptr<QObject> screen(component.create());
         QVERIFY2(screen, qPrintable(component.errorString()));
         QCOMPARE(m_repository->calls, 1);
@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Wimsy/qml/applogs/AppLogsScreen.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Wimsy/features/logs/AppLogsScreen.qml")));
         std::unique_ptr<QObject> screen(component.create());
         QVERIFY2(screen, qPrintable(component.errorString()));
         QPointer<QObject> viewModel = screen->property("viewModel").value<QObject*>();

@@ -2,12 +2,12 @@
 #include "SqliteFile.h"
 #include "StderrCapture.h"
 
+#include "core/ServiceRegistry.h"
 #include "logging/DatabaseHelper.h"
 #include "logging/DatabaseLoggerService.h"
-#include "logging/LogWriter.h"
-#include "logging/Logger.h"
 #include "logging/helper/Logger.h"
-#include "shell/ServiceRegistry.h"
+#include "logging/Logger.h"
+#include "logging/LogWriter.h"
 
 #include <QCoroTask>
 #include <QRandomGenerator>

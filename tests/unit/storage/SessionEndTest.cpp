@@ -1,107 +1,33 @@
-#include "backend/repository/StorageRepository.h"
+#include "FakeRepositories.h"
+
+#include "backend/http/exceptions/GeneralException.h"
 #include "backend/usecase/CleanDataUseCase.h"
-#include "backend/usecase/LogoutUseCase.h"
-#include "shell/exceptions/GeneralException.h"
-#include "shell/exceptions/NoGroupIdFoundException.h"
-#include "shell/exceptions/NoInternetException.h"
+#include "core/exceptions/NoGroupIdFoundException.h"
+#include "core/exceptions/NoInternetException.h"
+#include "discovery/usecase/LogoutUseCase.h"
 
 #include <QCoroTask>
 #include <QtTest>
 
 namespace {
 
-// Records every call, in order, into one shared list; `failing` names the steps that fail.
-struct Calls {
-    QStringList list;
-    QStringList failing;
-    bool fails(const QString& step) const { return failing.contains(step); }
+// The station's sign-out collaborators, each recording its steps into one list.
+struct Station {
+    CallLog calls;
+    std::shared_ptr<FakeStorageRepository> storage = std::make_shared<FakeStorageRepository>(calls);
+    std::shared_ptr<FakeSubjectsRepository> subjects = std::make_shared<FakeSubjectsRepository>(calls);
+    std::shared_ptr<FakeDeviceRepository> devices = std::make_shared<FakeDeviceRepository>(calls);
+    std::shared_ptr<FakeUserRepository> users = std::make_shared<FakeUserRepository>(calls);
+    std::shared_ptr<RecordingSignInState> signInState = std::make_shared<RecordingSignInState>(calls);
+    std::shared_ptr<CleanDataUseCase> cleanData
+        = std::make_shared<CleanDataUseCase>(storage, subjects, devices, users, signInState);
+    LogoutUseCase logout { devices, users, std::make_shared<FakeGoogleSignInHelper>(calls),
+        std::make_shared<FakeDeviceDiscoverer>(calls), cleanData, signInState };
 };
 
-class FakeStorage : public StorageRepository {
-public:
-    explicit FakeStorage(Calls& calls)
-        : m_calls(calls)
-    { }
-    QCoro::Task<Result<std::optional<UserResponse>>> getUser() override
-    {
-        co_return Result<std::optional<UserResponse>>::success(std::nullopt);
-    }
-    QCoro::Task<Result<void>> putUser(UserResponse) override { co_return Result<void>::success(); }
-    QCoro::Task<Result<void>> clearCache() override
-    {
-        m_calls.list.append(QStringLiteral("clearCache"));
-        if (m_calls.fails(QStringLiteral("clearCache")))
-            co_return Result<void>::failure(std::make_shared<AppException>(QStringLiteral("Some error: disk full")));
-        co_return Result<void>::success();
-    }
-
-private:
-    Calls& m_calls;
-};
-
-CleanDataUseCase::Hooks cleanHooks(Calls& calls)
-{
-    CleanDataUseCase::Hooks hooks;
-    hooks.forgetDevices = [&calls] { calls.list.append(QStringLiteral("forgetDevices")); };
-    hooks.forgetSubjects = [&calls] { calls.list.append(QStringLiteral("forgetSubjects")); };
-    hooks.forgetUser = [&calls] { calls.list.append(QStringLiteral("forgetUser")); };
-    hooks.markSignedOut = [&calls] { calls.list.append(QStringLiteral("routerSignedOut")); };
-    return hooks;
-}
-
-template <typename T> Result<T> answer(Calls& calls, const QString& step, T value)
-{
-    calls.list.append(step);
-    if (calls.fails(step))
-        return Result<T>::failure(std::make_shared<NoInternetException>());
-    return Result<T>::success(std::move(value));
-}
-
-Result<void> answer(Calls& calls, const QString& step)
-{
-    calls.list.append(step);
-    if (calls.fails(step))
-        return Result<void>::failure(std::make_shared<NoInternetException>());
-    return Result<void>::success();
-}
-
-LogoutUseCase::Hooks logoutHooks(Calls& calls)
-{
-    LogoutUseCase::Hooks hooks;
-    hooks.getDeviceId = [&calls]() -> QCoro::Task<Result<QString>> {
-        co_return answer(calls, QStringLiteral("getDeviceId"), QStringLiteral("device-1"));
-    };
-    hooks.getGroupId = [&calls]() -> QCoro::Task<Result<QString>> {
-        calls.list.append(QStringLiteral("getGroupId"));
-        if (calls.fails(QStringLiteral("getGroupId")))
-            co_return Result<QString>::failure(std::make_shared<NoGroupIdFoundException>());
-        co_return Result<QString>::success(QStringLiteral("group-1"));
-    };
-    hooks.deleteDevice = [&calls](QString deviceId, QString groupId) -> QCoro::Task<Result<void>> {
-        co_return answer(calls, QStringLiteral("deleteDevice ") + deviceId + QLatin1Char(' ') + groupId);
-    };
-    hooks.disconnectFromGroup = [&calls]() -> QCoro::Task<void> {
-        calls.list.append(QStringLiteral("disconnectFromGroup"));
-        co_return;
-    };
-    hooks.signOutGoogle = [&calls]() -> QCoro::Task<void> {
-        calls.list.append(QStringLiteral("signOutGoogle"));
-        if (calls.fails(QStringLiteral("signOutGoogle")))
-            throw GeneralException();
-        co_return;
-    };
-    hooks.getUser = [&calls]() -> QCoro::Task<Result<UserResponse>> {
-        co_return answer(calls, QStringLiteral("getUser"), UserResponse {});
-    };
-    hooks.unsubscribeFromTopics = [&calls](QString groupId) -> QCoro::Task<Result<void>> {
-        co_return answer(calls, QStringLiteral("unsubscribeFromTopics ") + groupId);
-    };
-    hooks.markSignedOut = [&calls] { calls.list.append(QStringLiteral("logoutSignedOut")); };
-    return hooks;
-}
-
+const QString kSignedOut = QStringLiteral("signedOut");
 const QStringList kCleaning { QStringLiteral("clearCache"), QStringLiteral("forgetDevices"),
-    QStringLiteral("forgetSubjects"), QStringLiteral("forgetUser"), QStringLiteral("routerSignedOut") };
+    QStringLiteral("forgetSubjects"), QStringLiteral("forgetUser"), kSignedOut };
 
 } // namespace
 
@@ -117,27 +43,29 @@ private Q_SLOTS:
     void cleanDataForgetsEverything()
     {
         QFETCH(bool, clearingFails);
-        Calls calls;
+        Station station;
         if (clearingFails)
-            calls.failing << QStringLiteral("clearCache");
-        CleanDataUseCase cleanData(std::make_shared<FakeStorage>(calls), cleanHooks(calls));
+            station.calls.failing << QStringLiteral("clearCache");
 
-        const Result<void> result = QCoro::waitFor(cleanData.execute());
+        const Result<void> result = QCoro::waitFor(station.cleanData->execute());
 
         // The in-memory copies go in every case...
-        QCOMPARE(calls.list, kCleaning);
+        QCOMPARE(station.calls.steps, kCleaning);
         // ...and a store that still holds the tokens is reported, not hidden.
         QCOMPARE(result.isSuccess(), !clearingFails);
         if (clearingFails)
             QCOMPARE(result.exceptionText(), QStringLiteral("Some error: disk full"));
     }
 
-    void cleanDataWithoutHooksStillClearsTheStore()
+    // A sign-out step cannot be left out by forgetting to hand its collaborator over.
+    void missingCollaboratorStopsStartUp()
     {
-        Calls calls;
-        CleanDataUseCase cleanData(std::make_shared<FakeStorage>(calls));
-        QVERIFY(QCoro::waitFor(cleanData.execute()).isSuccess());
-        QCOMPARE(calls.list, QStringList { QStringLiteral("clearCache") });
+        Station station;
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+            CleanDataUseCase(station.storage, station.subjects, nullptr, station.users, station.signInState));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+            LogoutUseCase(station.devices, station.users, nullptr,
+                std::make_shared<FakeDeviceDiscoverer>(station.calls), station.cleanData, station.signInState));
     }
 
     void logoutLeavesAndCleans_data()
@@ -148,7 +76,7 @@ private Q_SLOTS:
             QStringLiteral("deleteDevice device-1 group-1"), QStringLiteral("disconnectFromGroup"),
             QStringLiteral("signOutGoogle"), QStringLiteral("getUser"),
             QStringLiteral("unsubscribeFromTopics group-1") };
-        const QString signedOut = QStringLiteral("logoutSignedOut");
+        const QString signedOut = kSignedOut;
 
         QTest::newRow("everything answers") << QStringList() << leave + kCleaning + QStringList { signedOut };
         QTest::newRow("no device id: nothing else") << QStringList { QStringLiteral("getDeviceId") }
@@ -171,25 +99,13 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, failing);
         QFETCH(QStringList, expected);
-        Calls calls;
-        calls.failing = failing;
-        auto cleanData = std::make_shared<CleanDataUseCase>(std::make_shared<FakeStorage>(calls), cleanHooks(calls));
-        LogoutUseCase logout(cleanData, logoutHooks(calls));
+        Station station;
+        station.calls.failing = failing;
 
-        const Result<void> result = QCoro::waitFor(logout.execute());
+        const Result<void> result = QCoro::waitFor(station.logout.execute());
 
         QVERIFY(result.isSuccess());
-        QCOMPARE(calls.list, expected);
-    }
-
-    // Until the account and device repositories exist, signing out is the cleaning alone.
-    void logoutWithoutCollaboratorsCleans()
-    {
-        Calls calls;
-        auto cleanData = std::make_shared<CleanDataUseCase>(std::make_shared<FakeStorage>(calls), cleanHooks(calls));
-        LogoutUseCase logout(cleanData);
-        QVERIFY(QCoro::waitFor(logout.execute()).isSuccess());
-        QCOMPARE(calls.list, kCleaning);
+        QCOMPARE(station.calls.steps, expected);
     }
 };
 

@@ -47,6 +47,11 @@ public:
     // file adds nothing and is logged.
     static QSslConfiguration sslConfiguration(const QString& caFile);
 
+Q_SIGNALS:
+    // The backend refused to renew the session: whoever owns the session forgets it. The refused
+    // call still ends as UnauthorizedException.
+    void sessionEnded();
+
 private:
     QUrl urlOf(const HttpCall& call) const;
     QCoro::Task<HttpOutcome> transmit(const HttpCall& call);

@@ -5,8 +5,8 @@
 #include "backend/http/interceptors/HttpLoggingInterceptor.h"
 #include "backend/http/interceptors/RefreshTokenInterceptor.h"
 #include "backend/http/interceptors/UserIdInterceptor.h"
-#include "shell/BuildVariant.h"
-#include "shell/PlatformHelper.h"
+#include "core/BuildVariant.h"
+#include "core/platform/PlatformHelper.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

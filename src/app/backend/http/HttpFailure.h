@@ -2,7 +2,7 @@
 
 #include "backend/http/HttpFailureKind.h"
 #include "backend/http/HttpResponse.h"
-#include "shell/exceptions/AppException.h"
+#include "core/exceptions/AppException.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "backend/model/device/DeviceInfo.h"
 #include "backend/model/device/DevicePlatform.h"
 #include "backend/model/device/DeviceResponse.h"
-#include "shell/Result.h"
+#include "core/Result.h"
 
 #include <QCoroTask>
 #include <QList>

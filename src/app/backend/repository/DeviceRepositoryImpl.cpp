@@ -9,8 +9,8 @@
 #include "backend/storage/DetachedPreferenceWrites.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "shell/ExecuteSafeAsync.h"
-#include "shell/ServiceRegistry.h"
+#include "core/ExecuteSafeAsync.h"
+#include "core/ServiceRegistry.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -62,7 +62,7 @@ QCoro::Task<Result<QString>> DeviceRepositoryImpl::readOrRegisterDeviceId()
             DetachedPreferenceWrites::setString(m_preferences, PreferenceKeys::deviceId, deviceId);
         }
         // The device-id header of every later request carries it.
-        ServiceRegistry::instance().setProperty(deviceId, RegistryProperty::deviceId);
+        ServiceRegistry::instance().setDeviceId(deviceId);
         co_return deviceId;
     };
     co_return co_await executeSafeAsync<QString>(std::move(block));

@@ -5,8 +5,7 @@
 
 #include <optional>
 
-// Obtains a Google identity for sign-in. The desktop flow (a browser-based authorization) comes
-// with the sign-in screens; until then no implementation is registered.
+// Obtains a Google identity for sign-in.
 class GoogleSignInHelper {
 public:
     virtual ~GoogleSignInHelper() = default;

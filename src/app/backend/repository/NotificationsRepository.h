@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Result.h"
+#include "core/Result.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "backend/storage/DetachedPreferenceWrites.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "shell/ExecuteSafeAsync.h"
+#include "core/ExecuteSafeAsync.h"
 
 NotificationsRepositoryImpl::NotificationsRepositoryImpl(
     std::shared_ptr<HttpClient> client, std::shared_ptr<PreferenceStore> preferences)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/model/server/ServerSettingsResponse.h"
-#include "shell/Result.h"
+#include "core/Result.h"
 
 #include <QCoroTask>
 

@@ -7,8 +7,8 @@
 #include "backend/storage/DetachedPreferenceWrites.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
+#include "core/ExecuteSafeAsync.h"
 #include "logging/Logger.h"
-#include "shell/ExecuteSafeAsync.h"
 
 ServerSettingsRepositoryImpl::ServerSettingsRepositoryImpl(
     std::shared_ptr<HttpClient> client, std::shared_ptr<PreferenceStore> preferences)

@@ -2,7 +2,7 @@
 
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "shell/ExecuteSafeAsync.h"
+#include "core/ExecuteSafeAsync.h"
 
 StorageRepositoryImpl::StorageRepositoryImpl(std::shared_ptr<PreferenceStore> preferences)
     : m_preferences(std::move(preferences))

@@ -6,7 +6,7 @@
 #include "backend/model/notifications/SubscribeNotificationsRequest.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "shell/ExecuteSafeAsync.h"
+#include "core/ExecuteSafeAsync.h"
 
 SubjectNotificationsRepositoryImpl::SubjectNotificationsRepositoryImpl(
     std::shared_ptr<HttpClient> client, std::shared_ptr<PreferenceStore> preferences)

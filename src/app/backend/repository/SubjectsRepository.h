@@ -2,7 +2,7 @@
 
 #include "backend/model/subject/ApiSubject.h"
 #include "backend/model/subject/SubjectRequest.h"
-#include "shell/Result.h"
+#include "core/Result.h"
 
 #include <QByteArray>
 #include <QCoroTask>

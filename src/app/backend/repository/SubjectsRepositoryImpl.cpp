@@ -4,8 +4,8 @@
 #include "backend/http/Endpoints.h"
 #include "backend/http/PerformRequest.h"
 #include "backend/repository/StorageRepository.h"
-#include "shell/ExecuteSafeAsync.h"
-#include "shell/ServiceRegistry.h"
+#include "core/ExecuteSafeAsync.h"
+#include "core/ServiceRegistry.h"
 
 #include <algorithm>
 
@@ -64,7 +64,7 @@ QCoro::Task<Result<QList<ApiSubject>>> SubjectsRepositoryImpl::getSubjects(QStri
         request.options = co_await withAuthorizationHeaders(*m_preferences);
         QList<ApiSubject> subjects = subjectsOf(co_await performRequest(*m_client, std::move(request)));
         const QString unnamed
-            = ServiceRegistry::instance().getProperty<QString>(RegistryProperty::defaultSubject).value_or(QString());
+            = ServiceRegistry::instance().defaultSubject().value_or(QString());
         for (ApiSubject& subject : subjects) {
             if (subject.name.isEmpty())
                 subject.name = unnamed;

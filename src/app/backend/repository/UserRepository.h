@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/model/user/UserResponse.h"
-#include "shell/Result.h"
+#include "core/Result.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -8,14 +8,14 @@
 #include "backend/model/auth/RegisterUserRequest.h"
 #include "backend/model/auth/ResetPasswordRequest.h"
 #include "backend/model/auth/SocialLoginRequest.h"
+#include "backend/push/PushMessaging.h"
 #include "backend/repository/StorageRepository.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "notifications/PushMessaging.h"
-#include "shell/BuildVariant.h"
-#include "shell/ExecuteSafeAsync.h"
-#include "shell/ServiceRegistry.h"
-#include "shell/exceptions/NoGroupIdFoundException.h"
+#include "core/BuildVariant.h"
+#include "core/exceptions/NoGroupIdFoundException.h"
+#include "core/ExecuteSafeAsync.h"
+#include "core/ServiceRegistry.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ QCoro::Task<Result<UserResponse>> UserRepositoryImpl::appleLogin(QString deviceI
 QCoro::Task<Result<void>> UserRepositoryImpl::updateUser(UserResponse user)
 {
     auto block = [this, user = std::move(user)]() -> QCoro::Task<void> {
-        ServiceRegistry::instance().setProperty(user.appUserUUID, RegistryProperty::userId);
+        ServiceRegistry::instance().setUserId(user.appUserUUID);
         (co_await m_storage->putUser(user)).rethrowIfFailure();
         // A sign-in does not fail over its push topics.
         co_await subscribeToTopics(user.groupUUID);

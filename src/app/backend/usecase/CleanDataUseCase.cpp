@@ -1,23 +1,29 @@
 #include "backend/usecase/CleanDataUseCase.h"
 
+#include "backend/repository/DeviceRepository.h"
 #include "backend/repository/StorageRepository.h"
+#include "backend/repository/SubjectsRepository.h"
+#include "backend/repository/UserRepository.h"
+#include "backend/storage/SignInState.h"
+#include "core/Required.h"
 
-CleanDataUseCase::CleanDataUseCase(std::shared_ptr<StorageRepository> storage, Hooks hooks)
-    : m_storage(std::move(storage))
-    , m_hooks(std::move(hooks))
+CleanDataUseCase::CleanDataUseCase(std::shared_ptr<StorageRepository> storage,
+    std::shared_ptr<SubjectsRepository> subjects, std::shared_ptr<DeviceRepository> devices,
+    std::shared_ptr<UserRepository> users, std::shared_ptr<SignInState> signInState)
+    : m_storage(required(std::move(storage), "CleanDataUseCase", "the storage repository"))
+    , m_subjects(required(std::move(subjects), "CleanDataUseCase", "the subjects repository"))
+    , m_devices(required(std::move(devices), "CleanDataUseCase", "the device repository"))
+    , m_users(required(std::move(users), "CleanDataUseCase", "the user repository"))
+    , m_signInState(required(std::move(signInState), "CleanDataUseCase", "the sign-in state"))
 { }
 
 QCoro::Task<Result<void>> CleanDataUseCase::execute()
 {
     const Result<void> cleared = co_await m_storage->clearCache();
     // Even when the store could not be cleared, nothing of the session may stay in memory.
-    if (m_hooks.forgetDevices)
-        m_hooks.forgetDevices();
-    if (m_hooks.forgetSubjects)
-        m_hooks.forgetSubjects();
-    if (m_hooks.forgetUser)
-        m_hooks.forgetUser();
-    if (m_hooks.markSignedOut)
-        m_hooks.markSignedOut();
+    m_devices->forgetDevices();
+    m_subjects->forgetSubjects();
+    m_users->forgetUser();
+    m_signInState->setIsLoggedIn(false);
     co_return cleared;
 }

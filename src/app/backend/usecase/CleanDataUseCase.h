@@ -1,36 +1,34 @@
 #pragma once
 
-#include "shell/Result.h"
+#include "core/Result.h"
 
 #include <QCoroTask>
 
-#include <functional>
 #include <memory>
 
+class DeviceRepository;
+class SignInState;
 class StorageRepository;
+class SubjectsRepository;
+class UserRepository;
 
-// Forgets everything local about the session except the push token: the stored keys, and the
-// copies the repositories keep in memory.
+// Forgets everything local about the session except the push token: the stored keys, the copies
+// the repositories keep in memory, and the cached sign-in state.
 class CleanDataUseCase {
 public:
-    // What the repositories and the router forget. Each is optional: a repository that does not
-    // exist yet holds nothing to forget.
-    struct Hooks {
-        std::function<void()> forgetDevices; // the device repository's device list
-        std::function<void()> forgetSubjects; // the subjects repository's subject list
-        std::function<void()> forgetUser; // the user repository's current user
-        std::function<void()> markSignedOut; // the root router's cached sign-in flag
-    };
+    // Every collaborator is required: a missing one fails here, at start-up.
+    CleanDataUseCase(std::shared_ptr<StorageRepository> storage, std::shared_ptr<SubjectsRepository> subjects,
+        std::shared_ptr<DeviceRepository> devices, std::shared_ptr<UserRepository> users,
+        std::shared_ptr<SignInState> signInState);
 
-    explicit CleanDataUseCase(std::shared_ptr<StorageRepository> storage, Hooks hooks = {});
-
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-
-    // Always forgets the in-memory copies and marks the router signed out; the result is the
+    // Always forgets the in-memory copies and marks the session signed out; the result is the
     // outcome of clearing the store, so a failure to remove the stored tokens is not hidden.
     QCoro::Task<Result<void>> execute();
 
 private:
     std::shared_ptr<StorageRepository> m_storage;
-    Hooks m_hooks;
+    std::shared_ptr<SubjectsRepository> m_subjects;
+    std::shared_ptr<DeviceRepository> m_devices;
+    std::shared_ptr<UserRepository> m_users;
+    std::shared_ptr<SignInState> m_signInState;
 };

@@ -3,7 +3,7 @@
 #include "backend/repository/DeviceRepository.h"
 #include "backend/repository/StorageRepository.h"
 #include "backend/repository/UserRepository.h"
-#include "shell/ExecuteSafeAsync.h"
+#include "core/ExecuteSafeAsync.h"
 
 RegisterUserUseCase::RegisterUserUseCase(std::shared_ptr<DeviceRepository> devices,
     std::shared_ptr<UserRepository> users, std::shared_ptr<StorageRepository> storage)

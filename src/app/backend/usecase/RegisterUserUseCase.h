@@ -2,7 +2,7 @@
 
 #include "backend/model/account/RegisterUserInput.h"
 #include "backend/model/user/UserResponse.h"
-#include "shell/Result.h"
+#include "core/Result.h"
 
 #include <QCoroTask>
 

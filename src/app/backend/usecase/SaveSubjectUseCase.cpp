@@ -3,7 +3,7 @@
 #include "backend/images/NetworkImageCache.h"
 #include "backend/repository/SubjectsRepository.h"
 #include "backend/repository/UserRepository.h"
-#include "shell/ExecuteSafeAsync.h"
+#include "core/ExecuteSafeAsync.h"
 
 SaveSubjectUseCase::SaveSubjectUseCase(std::shared_ptr<UserRepository> users,
     std::shared_ptr<SubjectsRepository> subjects, std::shared_ptr<NetworkImageCache> images)

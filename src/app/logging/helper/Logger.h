@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/LogType.h"
+#include "core/log/LogType.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "backend/http/interceptors/DeviceIdInterceptor.h"
 
-#include "shell/ServiceRegistry.h"
+#include "core/ServiceRegistry.h"
 
 void DeviceIdInterceptor::onRequest(HttpCall& call)
 {
-    if (const auto deviceId = ServiceRegistry::instance().getProperty<QString>(RegistryProperty::deviceId))
+    if (const auto deviceId = ServiceRegistry::instance().deviceId())
         call.setHeader("x-device-uuid", deviceId->toUtf8());
 }

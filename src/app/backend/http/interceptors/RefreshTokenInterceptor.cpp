@@ -7,11 +7,9 @@
 #include "backend/model/auth/RefreshTokenRequest.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
-#include "backend/usecase/CleanDataUseCase.h"
+#include "core/exceptions/UnauthorizedException.h"
+#include "core/ExecuteSafeAsync.h"
 #include "logging/Logger.h"
-#include "shell/ExecuteSafeAsync.h"
-#include "shell/ServiceRegistry.h"
-#include "shell/exceptions/UnauthorizedException.h"
 
 #include <qcorosignal.h>
 
@@ -61,7 +59,7 @@ QCoro::Task<ExceptionPtr> RefreshTokenInterceptor::renewAndRepeat(
     const HttpCall& call, std::optional<HttpOutcome>& repeated)
 {
     if (call.path.contains(QLatin1String("refresh_token"))) {
-        co_await endSession();
+        Q_EMIT m_client.sessionEnded();
         co_return unauthorized(call, QStringLiteral("the session renewal was refused"));
     }
     if (call.renewed)
@@ -124,19 +122,6 @@ QCoro::Task<RefreshTokenInterceptor::Renewal> RefreshTokenInterceptor::renew()
         Logger::error(LogType::http, QStringLiteral("Session renewal failed: ") + failure->text());
         co_return Renewal { std::nullopt, failure };
     }
-}
-
-QCoro::Task<void> RefreshTokenInterceptor::endSession()
-{
-    const auto cleanData = ServiceRegistry::instance().getIfRegistered<CleanDataUseCase>();
-    if (!cleanData) {
-        Logger::error(
-            LogType::http, QStringLiteral("Session ended but nothing is registered to clean the stored data"));
-        co_return;
-    }
-    const Result<void> cleaned = co_await cleanData->execute();
-    if (!cleaned.isSuccess())
-        Logger::error(LogType::http, QStringLiteral("Clean data failed: ") + cleaned.exceptionText());
 }
 
 #include "RefreshTokenInterceptor.moc"

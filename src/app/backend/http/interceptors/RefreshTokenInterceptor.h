@@ -2,7 +2,7 @@
 
 #include "backend/http/HttpInterceptor.h"
 #include "backend/model/auth/Token.h"
-#include "shell/exceptions/AppException.h"
+#include "core/exceptions/AppException.h"
 
 #include <QObject>
 
@@ -13,8 +13,8 @@ class HttpClient;
 class PreferenceStore;
 
 // Renews an expired session when the backend answers 401 and repeats the refused call once with
-// the new access token. When the renewal call itself is refused, the session is over: the stored
-// data is cleaned and the call ends as UnauthorizedException.
+// the new access token. When the renewal call itself is refused, the session is over: the client
+// says so (HttpClient::sessionEnded) and the call ends as UnauthorizedException.
 class RefreshTokenInterceptor : public HttpInterceptor {
 public:
     RefreshTokenInterceptor(HttpClient& client, std::shared_ptr<PreferenceStore> store);
@@ -35,7 +35,6 @@ private:
     QCoro::Task<ExceptionPtr> renewAndRepeat(const HttpCall& call, std::optional<HttpOutcome>& repeated);
     QCoro::Task<Renewal> sharedRenewal();
     QCoro::Task<Renewal> renew();
-    QCoro::Task<void> endSession();
 
     HttpClient& m_client;
     std::shared_ptr<PreferenceStore> m_store;

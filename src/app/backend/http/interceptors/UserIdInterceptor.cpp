@@ -1,9 +1,9 @@
 #include "backend/http/interceptors/UserIdInterceptor.h"
 
-#include "shell/ServiceRegistry.h"
+#include "core/ServiceRegistry.h"
 
 void UserIdInterceptor::onRequest(HttpCall& call)
 {
-    if (const auto userId = ServiceRegistry::instance().getProperty<QString>(RegistryProperty::userId))
+    if (const auto userId = ServiceRegistry::instance().userId())
         call.setHeader("x-user-uuid", userId->toUtf8());
 }

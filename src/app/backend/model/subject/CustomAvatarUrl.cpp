@@ -1,6 +1,6 @@
 #include "backend/model/subject/CustomAvatarUrl.h"
 
-#include "shell/BuildVariant.h"
+#include "core/BuildVariant.h"
 
 QString getCustomAvatarUrl(const QString& subjectId)
 {

@@ -1,7 +1,7 @@
 #include "backend/model/user/UserResponse.h"
 
 #include "backend/model/JsonFields.h"
-#include "shell/BuildVariant.h"
+#include "core/BuildVariant.h"
 
 using namespace JsonFields;
 

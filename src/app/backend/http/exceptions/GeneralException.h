@@ -1,0 +1,5 @@
+#pragma once
+
+#include "backend/http/exceptions/BaseException.h"
+
+WIMSY_BACKEND_EXCEPTION(GeneralException);

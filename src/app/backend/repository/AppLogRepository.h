@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+// The diagnostic log: build information, the stored preferences without their credentials, and
+// the log history. Support receives it with feedback; the log viewer shows it.
+class AppLogRepository {
+public:
+    virtual ~AppLogRepository() = default;
+    virtual QCoro::Task<Result<QString>> generateAppLogs() = 0;
+};

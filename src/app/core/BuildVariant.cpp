@@ -1,0 +1,64 @@
+#include "core/BuildVariant.h"
+
+#include "core/ServiceRegistry.h"
+
+#include <QtGlobal>
+
+namespace {
+
+// The backend root, overridable from the environment; it always ends with "/".
+QString backendUrl(const char* fallback)
+{
+    QString url = qEnvironmentVariable("WIMSY_BASE_URL", QString::fromLatin1(fallback));
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
+}
+
+// A deployment setting: the environment overrides the value the build was configured with.
+QString setting(const char* name, const char* configured)
+{
+    return qEnvironmentVariable(name, QString::fromUtf8(configured));
+}
+
+void applyDeploymentSettings(BuildVariant& variant)
+{
+    variant.anonymousEmailSuffix = setting("WIMSY_ANONYMOUS_EMAIL_SUFFIX", WIMSY_DEFAULT_ANONYMOUS_EMAIL_SUFFIX);
+    variant.trialEmailSuffix = setting("WIMSY_TRIAL_EMAIL_SUFFIX", WIMSY_DEFAULT_TRIAL_EMAIL_SUFFIX);
+}
+
+} // namespace
+
+BuildVariant BuildVariant::production()
+{
+    BuildVariant variant;
+    variant.variant = QStringLiteral("PROD");
+    variant.baseUrl = backendUrl(WIMSY_DEFAULT_BASE_URL);
+    variant.loggerConfiguration = LoggerConfiguration { LogLevel::verbose, Excludes {} };
+    variant.consoleLogging = false;
+    variant.pushTopicPrefix = QStringLiteral("production-");
+    applyDeploymentSettings(variant);
+    return variant;
+}
+
+BuildVariant BuildVariant::development()
+{
+    BuildVariant variant;
+    variant.variant = QStringLiteral("DEV");
+    variant.baseUrl = backendUrl("https://127.0.0.1:8443/");
+    variant.loggerConfiguration = LoggerConfiguration { LogLevel::verbose, Excludes {} };
+    variant.consoleLogging = true;
+    variant.pushTopicPrefix = QStringLiteral("development-");
+    applyDeploymentSettings(variant);
+    return variant;
+}
+
+const BuildVariant& BuildVariant::current()
+{
+    return ServiceRegistry::instance().get<BuildVariant>();
+}
+
+void initVariant(const BuildVariant& variant)
+{
+    ServiceRegistry::instance().registerSingletonSafe(std::make_shared<BuildVariant>(variant));
+}

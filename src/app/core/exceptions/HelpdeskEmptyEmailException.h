@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/exceptions/AppException.h"
+
+WIMSY_EXCEPTION(HelpdeskEmptyEmailException, AppException);

@@ -1,8 +1,0 @@
-#include "shell/MyAppState.h"
-
-#include "logging/Logger.h"
-
-void MyAppState::initState()
-{
-    Logger::debug(LogType::flow, QStringLiteral("AppStarted"));
-}

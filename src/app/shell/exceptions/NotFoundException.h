@@ -1,5 +1,0 @@
-#pragma once
-
-#include "shell/exceptions/BaseException.h"
-
-WIMSY_BACKEND_EXCEPTION(NotFoundException);

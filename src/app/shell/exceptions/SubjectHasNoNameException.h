@@ -1,5 +1,0 @@
-#pragma once
-
-#include "shell/exceptions/AppException.h"
-
-WIMSY_EXCEPTION(SubjectHasNoNameException, AppException);

@@ -1,0 +1,42 @@
+pragma Singleton
+import QtQuick
+import Wimsy
+
+// The one way errors and alerts reach the user. `host` is any item of the window.
+QtObject {
+    id: dialogs
+
+    readonly property Component _generalDialog: Qt.createComponent("qrc:/qt/qml/Wimsy/ui/controls/GeneralDialog.qml")
+
+    function _open(host, properties) {
+        if (_generalDialog.status !== Component.Ready) {
+            console.error("GeneralDialog failed to load:", _generalDialog.errorString())
+            return null
+        }
+        const parentItem = host.Window.window ? host.Window.window.contentItem : host
+        const dialog = _generalDialog.createObject(parentItem, properties)
+        dialog.open()
+        return dialog
+    }
+
+    // A dialog with the given title, message, buttons ([{title, onPressed(dialog)}]) and animation.
+    function showAlert(host, title, message, buttons, animation) {
+        return _open(host, { title: title, message: message || "", buttons: buttons, animation: animation || "" })
+    }
+
+    // The error dialog: the message as its title, one "OK" button that runs onPressed(dialog).
+    function showError(host, message, onPressed) {
+        return showAlert(host, message, "", [{ title: ErrorHandler.text("confirm_button_title"), onPressed: onPressed }],
+                         "assets/anim/anim_error.json")
+    }
+
+    // Logs the failure and shows it; the button closes the dialog and, when the failure ended the
+    // session, clears it and returns to the sign-in choice.
+    function handleError(host, error) {
+        const presentation = ErrorHandler.prepare(error)
+        return showError(host, presentation.message, function (dialog) {
+            dialog.close()
+            ErrorHandler.perform(presentation.action)
+        })
+    }
+}

@@ -1,0 +1,263 @@
+#pragma once
+
+#include "backend/repository/DeviceRepository.h"
+#include "backend/repository/GoogleSignInHelper.h"
+#include "backend/repository/StorageRepository.h"
+#include "backend/repository/SubjectsRepository.h"
+#include "backend/repository/UserRepository.h"
+#include "backend/storage/SignInState.h"
+#include "core/exceptions/NoGroupIdFoundException.h"
+#include "core/exceptions/NoInternetException.h"
+#include "discovery/DeviceDiscoverer.h"
+
+#include <QStringList>
+
+// Stand-ins for the station's repositories and services that record each call as one step, in
+// order, into a shared list; a step named in `failing` fails (as an unreachable backend would).
+// Calls a test does not expect fail with "not scripted".
+struct CallLog {
+    QStringList steps;
+    QStringList failing;
+
+    // Records the step; true when it is to succeed.
+    bool take(const QString& step)
+    {
+        steps.append(step);
+        return !failing.contains(step);
+    }
+    static ExceptionPtr offline() { return std::make_shared<NoInternetException>(); }
+    static ExceptionPtr unscripted(const char* call)
+    {
+        return std::make_shared<AppException>(QStringLiteral("not scripted: ") + QLatin1String(call));
+    }
+};
+
+class FakeStorageRepository : public StorageRepository {
+public:
+    explicit FakeStorageRepository(CallLog& log)
+        : m_log(log)
+    { }
+    QCoro::Task<Result<std::optional<UserResponse>>> getUser() override
+    {
+        co_return Result<std::optional<UserResponse>>::success(user);
+    }
+    QCoro::Task<Result<void>> putUser(UserResponse stored) override
+    {
+        user = std::move(stored);
+        co_return Result<void>::success();
+    }
+    QCoro::Task<Result<void>> clearCache() override
+    {
+        if (!m_log.take(QStringLiteral("clearCache")))
+            co_return Result<void>::failure(std::make_shared<AppException>(QStringLiteral("Some error: disk full")));
+        user.reset();
+        co_return Result<void>::success();
+    }
+    std::optional<UserResponse> user;
+
+private:
+    CallLog& m_log;
+};
+
+class FakeDeviceRepository : public DeviceRepository {
+public:
+    explicit FakeDeviceRepository(CallLog& log)
+        : m_log(log)
+    { }
+    QCoro::Task<Result<QString>> getDeviceId() override
+    {
+        if (!m_log.take(QStringLiteral("getDeviceId")))
+            co_return Result<QString>::failure(CallLog::offline());
+        co_return Result<QString>::success(deviceId);
+    }
+    QCoro::Task<Result<DeviceResponse>> registerDevice() override
+    {
+        co_return Result<DeviceResponse>::failure(CallLog::unscripted("registerDevice"));
+    }
+    QCoro::Task<Result<DeviceInfo>> getDeviceInfo() override
+    {
+        co_return Result<DeviceInfo>::failure(CallLog::unscripted("getDeviceInfo"));
+    }
+    DevicePlatform getDevicePlatform() const override { return DevicePlatform::linux; }
+    QCoro::Task<Result<QList<DeviceResponse>>> getDevices(QString, bool) override
+    {
+        co_return Result<QList<DeviceResponse>>::failure(CallLog::unscripted("getDevices"));
+    }
+    QCoro::Task<Result<void>> renameDevice(QString, QString) override
+    {
+        co_return Result<void>::failure(CallLog::unscripted("renameDevice"));
+    }
+    QCoro::Task<Result<void>> deleteDevice(QString id, QString groupId) override
+    {
+        if (!m_log.take(QStringLiteral("deleteDevice ") + id + QLatin1Char(' ') + groupId))
+            co_return Result<void>::failure(CallLog::offline());
+        co_return Result<void>::success();
+    }
+    void cleanDeviceId() override { m_log.take(QStringLiteral("cleanDeviceId")); }
+    void forgetDevices() override { m_log.take(QStringLiteral("forgetDevices")); }
+
+    QString deviceId = QStringLiteral("device-1");
+
+private:
+    CallLog& m_log;
+};
+
+class FakeSubjectsRepository : public SubjectsRepository {
+public:
+    explicit FakeSubjectsRepository(CallLog& log)
+        : m_log(log)
+    { }
+    QCoro::Task<Result<QList<ApiSubject>>> getSubjects(QString, bool) override
+    {
+        co_return Result<QList<ApiSubject>>::failure(CallLog::unscripted("getSubjects"));
+    }
+    QCoro::Task<Result<ApiSubject>> getSubjectWithd(QString) override
+    {
+        co_return Result<ApiSubject>::failure(CallLog::unscripted("getSubjectWithd"));
+    }
+    QCoro::Task<Result<ApiSubject>> createSubject(QString, SubjectRequest) override
+    {
+        co_return Result<ApiSubject>::failure(CallLog::unscripted("createSubject"));
+    }
+    QCoro::Task<Result<ApiSubject>> updateSubject(QString, SubjectRequest) override
+    {
+        co_return Result<ApiSubject>::failure(CallLog::unscripted("updateSubject"));
+    }
+    QCoro::Task<Result<void>> deleteSubject(QString) override
+    {
+        co_return Result<void>::failure(CallLog::unscripted("deleteSubject"));
+    }
+    QCoro::Task<Result<void>> addImage(QString, QString, std::optional<QByteArray>) override
+    {
+        co_return Result<void>::failure(CallLog::unscripted("addImage"));
+    }
+    QCoro::Task<Result<void>> updateImage(QString, QString, std::optional<QByteArray>) override
+    {
+        co_return Result<void>::failure(CallLog::unscripted("updateImage"));
+    }
+    void forgetSubjects() override { m_log.take(QStringLiteral("forgetSubjects")); }
+
+private:
+    CallLog& m_log;
+};
+
+class FakeUserRepository : public UserRepository {
+public:
+    explicit FakeUserRepository(CallLog& log)
+        : m_log(log)
+    { }
+    QCoro::Task<Result<UserResponse>> login(QString, QString, QString) override { co_return unscripted("login"); }
+    QCoro::Task<Result<UserResponse>> registerUser(QString, QString, QString, bool) override
+    {
+        co_return unscripted("registerUser");
+    }
+    QCoro::Task<Result<UserResponse>> upgradeUserEmail(QString, QString, QString, bool) override
+    {
+        co_return unscripted("upgradeUserEmail");
+    }
+    QCoro::Task<Result<UserResponse>> googleLogin(QString, QString) override { co_return unscripted("googleLogin"); }
+    QCoro::Task<Result<UserResponse>> appleLogin(QString, QString) override { co_return unscripted("appleLogin"); }
+    QCoro::Task<Result<void>> updateUser(UserResponse) override { co_return failure("updateUser"); }
+    QCoro::Task<Result<UserResponse>> getUser(bool) override
+    {
+        if (!m_log.take(QStringLiteral("getUser")))
+            co_return Result<UserResponse>::failure(CallLog::offline());
+        co_return Result<UserResponse>::success(user);
+    }
+    QCoro::Task<Result<QString>> getGroupId() override
+    {
+        if (!m_log.take(QStringLiteral("getGroupId")))
+            co_return Result<QString>::failure(std::make_shared<NoGroupIdFoundException>());
+        co_return Result<QString>::success(groupId);
+    }
+    void forgetUser() override { m_log.take(QStringLiteral("forgetUser")); }
+    QCoro::Task<Result<void>> resetPassword(QString, QString) override { co_return failure("resetPassword"); }
+    QCoro::Task<Result<void>> changePassword(QString, QString) override { co_return failure("changePassword"); }
+    QCoro::Task<Result<void>> updateNewsletterContent(bool) override { co_return failure("updateNewsletterContent"); }
+    QCoro::Task<Result<void>> sendVerification(bool) override { co_return failure("sendVerification"); }
+    QCoro::Task<Result<void>> deleteAccount() override { co_return failure("deleteAccount"); }
+    QCoro::Task<Result<bool>> hasFinishedOnboarding() override
+    {
+        co_return Result<bool>::failure(CallLog::unscripted("hasFinishedOnboarding"));
+    }
+    QCoro::Task<Result<void>> setHasFinishedOnboarding() override { co_return failure("setHasFinishedOnboarding"); }
+    QCoro::Task<Result<void>> subscribeToTopics(QString) override { co_return failure("subscribeToTopics"); }
+    QCoro::Task<Result<void>> unsubscribeFromTopics(QString groupId) override
+    {
+        if (!m_log.take(QStringLiteral("unsubscribeFromTopics ") + groupId))
+            co_return Result<void>::failure(CallLog::offline());
+        co_return Result<void>::success();
+    }
+
+    QString groupId = QStringLiteral("group-1");
+    UserResponse user;
+
+private:
+    static Result<UserResponse> unscripted(const char* call)
+    {
+        return Result<UserResponse>::failure(CallLog::unscripted(call));
+    }
+    static Result<void> failure(const char* call) { return Result<void>::failure(CallLog::unscripted(call)); }
+
+    CallLog& m_log;
+};
+
+// Signed in with Google until signOut; a failing "signOutGoogle" throws, as the platform's would.
+class FakeGoogleSignInHelper : public GoogleSignInHelper {
+public:
+    explicit FakeGoogleSignInHelper(CallLog& log)
+        : m_log(log)
+    { }
+    QCoro::Task<std::optional<QString>> signInForIdToken() override { co_return std::nullopt; }
+    QCoro::Task<bool> isSignedIn() override { co_return true; }
+    QCoro::Task<void> signOut() override
+    {
+        if (!m_log.take(QStringLiteral("signOutGoogle")))
+            throw NoInternetException();
+        co_return;
+    }
+
+private:
+    CallLog& m_log;
+};
+
+class FakeDeviceDiscoverer : public DeviceDiscoverer {
+public:
+    explicit FakeDeviceDiscoverer(CallLog& log)
+        : m_log(log)
+    { }
+    void setSettings(const MqttSettings&) override { m_log.take(QStringLiteral("setSettings")); }
+    std::optional<DiscoveryDevice> getSlaveDevice(const QString&) const override { return std::nullopt; }
+    std::optional<DiscoveryDevice> getDevice(const QString&) const override { return std::nullopt; }
+    QList<DiscoveryDevice> devices() const override { return {}; }
+    void callToMonitor(const QString& subjectId, const QString& deviceId) override
+    {
+        m_log.take(QStringLiteral("callToMonitor ") + subjectId + QLatin1Char(' ') + deviceId);
+    }
+    void updateInfo() override { m_log.take(QStringLiteral("updateInfo")); }
+    void setRejectionCallback(RejectionCallback) override { }
+    QCoro::Task<void> disconnectFromGroup() override
+    {
+        m_log.take(QStringLiteral("disconnectFromGroup"));
+        co_return;
+    }
+
+private:
+    CallLog& m_log;
+};
+
+// Records each time a session is marked signed out ("signedOut") or in ("signedIn").
+class RecordingSignInState : public SignInState {
+public:
+    explicit RecordingSignInState(CallLog& log)
+        : m_log(log)
+    { }
+    void setIsLoggedIn(bool loggedIn) override
+    {
+        m_log.take(loggedIn ? QStringLiteral("signedIn") : QStringLiteral("signedOut"));
+        SignInState::setIsLoggedIn(loggedIn);
+    }
+
+private:
+    CallLog& m_log;
+};
