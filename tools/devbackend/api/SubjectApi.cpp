@@ -8,6 +8,8 @@
 #include "core/Records.h"
 #include "core/Router.h"
 #include "http/MultipartForm.h"
+#include "push/PushHub.h"
+#include "push/PushMessageType.h"
 #include "storage/Database.h"
 
 #include <QFile>
@@ -73,6 +75,7 @@ nlohmann::ordered_json SubjectApi::create(
         .prepare("INSERT INTO subjects (uuid, group_uuid, name, avatar_type, created_at) VALUES (?, ?, ?, ?, ?)")
         .bindAll(uuid, groupUuid, name, avatarType, Clock::nowMs())
         .run();
+    services.push.toGroup(groupUuid, PushMessageType::subjectChange);
     return Records::subjectInGroup(services.database, uuid, groupUuid);
 }
 
@@ -107,6 +110,7 @@ HttpResponse SubjectApi::updateSubject(RequestContext& context)
     m_services.database.prepare("UPDATE subjects SET name = ?, avatar_type = ? WHERE uuid = ?")
         .bindAll(name, avatarType, uuid)
         .run();
+    m_services.push.toGroup(context.caller.groupUuid, PushMessageType::subjectChange);
     return HttpResponse::json(Records::subjectInGroup(m_services.database, uuid, context.caller.groupUuid));
 }
 
@@ -120,6 +124,7 @@ HttpResponse SubjectApi::deleteSubject(RequestContext& context)
     while (files.step())
         owned.append(files.text(0));
     m_services.database.prepare("DELETE FROM subjects WHERE uuid = ?").bindAll(uuid).run();
+    m_services.push.toGroup(context.caller.groupUuid, PushMessageType::subjectChange);
     const QString dataDir = m_services.config.dataDir;
     context.afterCommit.push_back([owned, dataDir] {
         for (const QString& file : owned) {
@@ -148,6 +153,7 @@ HttpResponse SubjectApi::uploadImage(RequestContext& context)
                  "data = excluded.data, updated_at = excluded.updated_at")
         .bindAll(uuid, QString::fromLatin1(pictureType(file->data)), file->data, Clock::nowMs())
         .run();
+    m_services.push.toGroup(context.caller.groupUuid, PushMessageType::subjectChange);
     return HttpResponse::empty();
 }
 
