@@ -2,6 +2,7 @@
 #include "PushSocket.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void badFramesAreAnsweredWithAnError();
     void groupTopicTakesEffectOnceAUserOfTheGroupRegisteredTheToken();
     void registeringForAnotherAccountDropsTheOldGroupTopics();
+    void channelSurvivesARestart();
     void plainHttpStaysOnTheSamePort();
     void pushCallRefusals_data();
     void pushCallRefusals();
@@ -301,6 +303,53 @@ void DevBackendPushChannelTest::registeringForAnotherAccountDropsTheOldGroupTopi
     QCOMPARE(push({ { "topic", second.groupId }, { "data", news } }), QJsonObject({ { "sent", 1 }, { "queued", 0 } }));
     QCOMPARE(client->takeMessage(), news);
     QVERIFY(client->staysQuiet());
+}
+
+void DevBackendPushChannelTest::channelSurvivesARestart()
+{
+    QTemporaryDir data;
+    TestCertificateAuthority certificates;
+    QVERIFY(certificates.generate());
+    DevBackendProcess::Options options;
+    options.dataDir = data.path();
+    options.certificates = &certificates;
+    QString token;
+    const QJsonObject news { { "messageType", "BROADCAST_EXPLORE_APP" } };
+    {
+        BackendFixture first(options);
+        QString error;
+        QVERIFY2(first.start(&error), qPrintable(error));
+        PushSocket client(first.process().pushUrl(), first.process().sslConfiguration());
+        QVERIFY(client.open());
+        token = client.hello();
+        client.send({ { "type", "subscribe" }, { "topic", "production-all" } });
+        client.close();
+        QCOMPARE(first.http()
+                     .post(first.control(u"push"_s),
+                         BackendFixture::json({ { "topic", "production-all" }, { "data", news } }))
+                     .json()
+                     .object(),
+            QJsonObject({ { "sent", 0 }, { "queued", 1 } }));
+        QVERIFY(first.process().stop());
+    }
+
+    // Token, topic and the waiting message are all still there.
+    BackendFixture second(options);
+    QString error;
+    QVERIFY2(second.start(&error), qPrintable(error));
+    PushSocket client(second.process().pushUrl(), second.process().sslConfiguration());
+    QVERIFY(client.open());
+    QCOMPARE(client.hello(token), token);
+    QCOMPARE(client.takeMessage(), news);
+    QCOMPARE(
+        second.http()
+            .post(second.control(u"push"_s), BackendFixture::json({ { "topic", "production-all" }, { "data", news } }))
+            .json()
+            .object(),
+        QJsonObject({ { "sent", 1 }, { "queued", 0 } }));
+    QCOMPARE(client.takeMessage(), news);
+    // Stopping with a client connected is a clean stop too.
+    QVERIFY(second.process().stop());
 }
 
 void DevBackendPushChannelTest::plainHttpStaysOnTheSamePort()
