@@ -39,6 +39,15 @@ private:
     // The token's subscriptions as "topic" → "active".
     QVariantMap subscriptions(const QString& token);
     void registerToken(const BackendFixture::Session& session, const QString& token);
+    struct TwoAccounts {
+        BackendFixture::Session first;
+        BackendFixture::Session second;
+        std::unique_ptr<PushSocket> client;
+        QString token;
+        bool isValid() const { return first.isValid() && second.isValid() && !token.isEmpty(); }
+    };
+    // Two new accounts ("<name>-1@example.com", "<name>-2@…") and a channel that said hello.
+    TwoAccounts twoAccountsAndAChannel(const QString& name);
 
     BackendFixture m_backend;
 };
@@ -82,6 +91,17 @@ void DevBackendPushChannelTest::registerToken(const BackendFixture::Session& ses
         BackendFixture::json({ { "fcmToken", token } }), TestHttpClient::bearer(session.accessToken));
     if (reply.status != 200)
         QTest::qFail(qPrintable(u"token registration answered "_s + QString::fromUtf8(reply.body)), __FILE__, __LINE__);
+}
+
+DevBackendPushChannelTest::TwoAccounts DevBackendPushChannelTest::twoAccountsAndAChannel(const QString& name)
+{
+    TwoAccounts accounts;
+    accounts.first = m_backend.signUp(name + u"-1@example.com"_s);
+    accounts.second = m_backend.signUp(name + u"-2@example.com"_s);
+    accounts.client = socket();
+    if (accounts.client->open())
+        accounts.token = accounts.client->hello();
+    return accounts;
 }
 
 void DevBackendPushChannelTest::helloKeepsItsTokenAcrossConnections()
@@ -242,12 +262,9 @@ void DevBackendPushChannelTest::badFramesAreAnsweredWithAnError()
 
 void DevBackendPushChannelTest::groupTopicTakesEffectOnceAUserOfTheGroupRegisteredTheToken()
 {
-    const auto parent = m_backend.signUp(u"group-topic@example.com"_s);
-    const auto stranger = m_backend.signUp(u"group-stranger@example.com"_s);
-    QVERIFY(parent.isValid() && stranger.isValid());
-    auto client = socket();
-    QVERIFY(client->open());
-    const QString token = client->hello();
+    const auto accounts = twoAccountsAndAChannel(u"group-topic"_s);
+    QVERIFY(accounts.isValid());
+    const auto& [parent, stranger, client, token] = accounts;
     client->send({ { "type", "subscribe" }, { "topic", parent.groupId } });
     client->send({ { "type", "subscribe" }, { "topic", "production-all" } });
     QTRY_COMPARE(subscriptions(token), QVariantMap({ { parent.groupId, false }, { u"production-all"_s, true } }));
@@ -271,12 +288,9 @@ void DevBackendPushChannelTest::groupTopicTakesEffectOnceAUserOfTheGroupRegister
 
 void DevBackendPushChannelTest::registeringForAnotherAccountDropsTheOldGroupTopics()
 {
-    const auto first = m_backend.signUp(u"first-account@example.com"_s);
-    const auto second = m_backend.signUp(u"second-account@example.com"_s);
-    QVERIFY(first.isValid() && second.isValid());
-    auto client = socket();
-    QVERIFY(client->open());
-    const QString token = client->hello();
+    const auto accounts = twoAccountsAndAChannel(u"moving-token"_s);
+    QVERIFY(accounts.isValid());
+    const auto& [first, second, client, token] = accounts;
     registerToken(first, token);
     client->send({ { "type", "subscribe" }, { "topic", first.groupId } });
     client->send({ { "type", "subscribe" }, { "topic", "production-all" } });

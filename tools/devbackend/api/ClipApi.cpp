@@ -1,5 +1,6 @@
 #include "api/ClipApi.h"
 
+#include "api/UploadedFile.h"
 #include "core/ApiError.h"
 #include "core/BackendConfig.h"
 #include "core/ClipUrlSigner.h"
@@ -103,15 +104,11 @@ nlohmann::ordered_json ClipApi::add(
 
 ClipApi::Upload ClipApi::readUpload(const BackendServices& services, const MultipartForm& form)
 {
-    const auto* file = form.part(u"file"_s);
-    if (!file || file->data.isEmpty())
-        throw ApiError::badRequest(u"The form needs a non-empty field \"file\"."_s);
-    if (file->data.size() > services.config.maxUploadBytes)
-        throw ApiError(413, ErrorCode::fileExceedsLimit);
+    const MultipartForm::Part& file = UploadedFile::of(form, services.config.maxUploadBytes);
     Upload upload;
-    upload.video = file->data;
-    if (file->contentType.startsWith("video/"))
-        upload.contentType = QString::fromLatin1(file->contentType);
+    upload.video = file.data;
+    if (file.contentType.startsWith("video/"))
+        upload.contentType = QString::fromLatin1(file.contentType);
     for (const char* key : { "createdAt", "uploadCompletedAt" }) {
         const auto* part = form.part(QLatin1String(key));
         if (!part)
@@ -148,10 +145,7 @@ HttpResponse ClipApi::upload(RequestContext& context)
 {
     const QString subjectUuid = context.parameter(u"subjectId"_s);
     Records::subjectInGroup(m_services.database, subjectUuid, context.caller.groupUuid);
-    const auto form = MultipartForm::parse(context.request.header("content-type"), context.request.body);
-    if (!form)
-        throw ApiError::badRequest(u"The clip must be sent as multipart/form-data."_s);
-    const Upload upload = readUpload(m_services, *form);
+    const Upload upload = readUpload(m_services, UploadedFile::formOf(context.request, u"The clip"_s));
     const qint64 now = Clock::nowMs();
     const QString clipUuid = RandomSource::uuid();
     NewClip clip;

@@ -1,5 +1,6 @@
 #include "api/SubjectApi.h"
 
+#include "api/UploadedFile.h"
 #include "core/ApiError.h"
 #include "core/BackendConfig.h"
 #include "core/Clock.h"
@@ -139,19 +140,13 @@ HttpResponse SubjectApi::uploadImage(RequestContext& context)
 {
     const QString uuid = context.parameter(u"subjectId"_s);
     Records::subjectInGroup(m_services.database, uuid, context.caller.groupUuid);
-    const auto form = MultipartForm::parse(context.request.header("content-type"), context.request.body);
-    if (!form)
-        throw ApiError::badRequest(u"The picture must be sent as multipart/form-data."_s);
-    const MultipartForm::Part* file = form->part(u"file"_s);
-    if (!file || file->data.isEmpty())
-        throw ApiError::badRequest(u"The form needs a non-empty field \"file\"."_s);
-    if (file->data.size() > m_services.config.maxUploadBytes)
-        throw ApiError(413, ErrorCode::fileExceedsLimit);
+    const MultipartForm form = UploadedFile::formOf(context.request, u"The picture"_s);
+    const MultipartForm::Part& file = UploadedFile::of(form, m_services.config.maxUploadBytes);
     m_services.database
         .prepare("INSERT INTO subject_images (subject_uuid, content_type, data, updated_at) VALUES (?, ?, ?, ?) "
                  "ON CONFLICT (subject_uuid) DO UPDATE SET content_type = excluded.content_type, "
                  "data = excluded.data, updated_at = excluded.updated_at")
-        .bindAll(uuid, QString::fromLatin1(pictureType(file->data)), file->data, Clock::nowMs())
+        .bindAll(uuid, QString::fromLatin1(pictureType(file.data)), file.data, Clock::nowMs())
         .run();
     m_services.push.toGroup(context.caller.groupUuid, PushMessageType::subjectChange);
     return HttpResponse::empty();
