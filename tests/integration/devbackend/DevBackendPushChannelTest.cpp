@@ -292,12 +292,19 @@ void DevBackendPushChannelTest::registeringForAnotherAccountDropsTheOldGroupTopi
     QVERIFY(accounts.isValid());
     const auto& [first, second, client, token] = accounts;
     registerToken(first, token);
+    const QString subject = m_backend.createSubject(first, u"Kuba"_s);
+    QCOMPARE(m_backend.http()
+                 .post(m_backend.api(u"notifications/subject_subscribe"_s),
+                     BackendFixture::json({ { "fcmToken", token }, { "subjectUUID", subject } }),
+                     TestHttpClient::bearer(first.accessToken))
+                 .status,
+        200);
     client->send({ { "type", "subscribe" }, { "topic", first.groupId } });
     client->send({ { "type", "subscribe" }, { "topic", "production-all" } });
     QTRY_COMPARE(subscriptions(token), QVariantMap({ { first.groupId, true }, { u"production-all"_s, true } }));
 
-    // Signed in to the other account on the same installation: the first account's topic goes, the
-    // shared one stays.
+    // Signed in to the other account on the same installation: the first account's topic and subject
+    // go, the shared topic stays.
     registerToken(second, token);
     QCOMPARE(subscriptions(token), QVariantMap({ { u"production-all"_s, true } }));
     const auto listing = m_backend.http().get(m_backend.control(u"push_registrations"_s)).json().object();
@@ -309,6 +316,8 @@ void DevBackendPushChannelTest::registeringForAnotherAccountDropsTheOldGroupTopi
         }
     }
     QCOMPARE(registrations, 1);
+    for (const auto& entry : listing.value("subjectSubscriptions").toArray())
+        QVERIFY(entry.toObject().value("fcmToken").toString() != token);
     client->send({ { "type", "subscribe" }, { "topic", second.groupId } });
     QTRY_COMPARE(subscriptions(token).value(second.groupId).toBool(), true);
 

@@ -44,8 +44,11 @@ HttpResponse NotificationApi::updateToken(RequestContext& context)
         .bindAll(deviceKey(context), context.caller.userUuid, token, Clock::nowMs())
         .run();
     // A token belongs to one installation and so to one account at a time: registered for this one, it
-    // no longer counts for another, and the other accounts' group topics stop reaching it.
+    // no longer counts for another, and the other accounts' subjects and group topics stop reaching it.
     m_services.database.prepare("DELETE FROM push_tokens WHERE fcm_token = ? AND user_uuid <> ?")
+        .bindAll(token, context.caller.userUuid)
+        .run();
+    m_services.database.prepare("DELETE FROM subject_subscriptions WHERE fcm_token = ? AND user_uuid <> ?")
         .bindAll(token, context.caller.userUuid)
         .run();
     m_services.push.store().leaveOtherGroups(token, context.caller.groupUuid);
