@@ -1,5 +1,6 @@
 #include "DevBackendProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcessEnvironment>
@@ -69,8 +70,21 @@ bool DevBackendProcess::start(QString* error)
                   << QStringLiteral("--tls-key") << certificates()->serverKeyFile();
     }
     if (m_options.dataDir.isEmpty()) {
-        if (!m_ownDataDir)
-            m_ownDataDir = std::make_unique<QTemporaryDir>();
+        if (!m_ownDataDir) {
+            const QString keep = QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(keepVariable));
+            if (keep.isEmpty()) {
+                m_ownDataDir = std::make_unique<QTemporaryDir>();
+            } else {
+                // Named after the test, kept for whoever reads the backend's database afterwards.
+                QDir().mkpath(keep);
+                m_ownDataDir = std::make_unique<QTemporaryDir>(
+                    QDir(keep).absoluteFilePath(QCoreApplication::applicationName() + QStringLiteral("-XXXXXX")));
+                m_ownDataDir->setAutoRemove(false);
+                qInfo("Backend data kept in %s", qPrintable(m_ownDataDir->path()));
+            }
+            if (!m_ownDataDir->isValid())
+                return failWith(QStringLiteral("Cannot make a data directory: ") + m_ownDataDir->errorString());
+        }
         m_dataDir = m_ownDataDir->path();
     } else {
         m_dataDir = m_options.dataDir;
@@ -133,4 +147,11 @@ QUrl DevBackendProcess::apiUrl(const QString& path) const
 QUrl DevBackendProcess::controlUrl(const QString& path) const
 {
     return m_baseUrl.resolved(QUrl(QStringLiteral("testcontrol/") + path));
+}
+
+QUrl DevBackendProcess::pushUrl() const
+{
+    QUrl url = m_baseUrl.resolved(QUrl(QStringLiteral("push")));
+    url.setScheme(m_baseUrl.scheme() == QStringLiteral("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return url;
 }

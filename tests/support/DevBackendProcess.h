@@ -20,8 +20,9 @@ public:
         bool tls = true;
         bool testControl = true;
         QString apiKey = QStringLiteral("wimsy-test-api-key");
-        // Empty: a temporary directory removed with the object. Given: kept, so a second process can
-        // start on what the first one stored.
+        // Empty: a temporary directory removed with the object; when WIMSY_TEST_KEEP_BACKENDS names a
+        // folder, a new directory in that folder, kept after the test. Given: kept, so a second process
+        // can start on what the first one stored.
         QString dataDir;
         // When set (and tls), this authority's server certificate is used instead of a new one.
         const TestCertificateAuthority* certificates = nullptr;
@@ -47,6 +48,8 @@ public:
     QUrl apiUrl(const QString& path) const;
     // A resource of the test-control API: path below "testcontrol/".
     QUrl controlUrl(const QString& path) const;
+    // The push channel's websocket: "push" on the backend's port, wss where the backend is https.
+    QUrl pushUrl() const;
     QString apiKey() const { return m_options.apiKey; }
     QString dataDir() const { return m_dataDir; }
     // What a client needs to trust the backend's certificate (the default configuration for plain HTTP).
@@ -55,10 +58,13 @@ public:
     const TestCertificateAuthority* certificates() const;
 
     static QString executablePath();
+    // The environment variable naming the folder that keeps the data of every backend a test starts.
+    static constexpr const char* keepVariable = "WIMSY_TEST_KEEP_BACKENDS";
 
 private:
     Options m_options;
     std::unique_ptr<TestCertificateAuthority> m_ownCertificates;
+    // Made at the first start without a given directory; later starts of this object reuse it.
     std::unique_ptr<QTemporaryDir> m_ownDataDir;
     QString m_dataDir;
     QProcess m_process;

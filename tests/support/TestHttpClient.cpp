@@ -36,6 +36,7 @@ QNetworkRequest TestHttpClient::request(const QUrl& url, const Headers& headers)
     QNetworkRequest request(url);
     request.setSslConfiguration(m_ssl);
     request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
@@ -51,7 +52,8 @@ TestHttpClient::Reply TestHttpClient::send(
 }
 
 TestHttpClient::Reply TestHttpClient::postFile(const QUrl& url, const QString& field, const QString& fileName,
-    const QByteArray& contentType, const QByteArray& data, const Headers& headers)
+    const QByteArray& contentType, const QByteArray& data, const Headers& headers,
+    const QList<QPair<QString, QByteArray>>& fields)
 {
     auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
@@ -60,6 +62,12 @@ TestHttpClient::Reply TestHttpClient::postFile(const QUrl& url, const QString& f
         QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(field, fileName));
     part.setBody(data);
     multiPart->append(part);
+    for (const auto& [name, value] : fields) {
+        QHttpPart text;
+        text.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+        text.setBody(value);
+        multiPart->append(text);
+    }
     QNetworkRequest multipartRequest = request(url, headers);
     multipartRequest.setHeader(
         QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + multiPart->boundary());

@@ -10,7 +10,8 @@
 #include <QUrl>
 
 // A blocking HTTP client for tests: each call sends one request through QNetworkAccessManager, spins
-// the event loop until the answer is complete and hands back status, headers and body.
+// the event loop until the answer is complete and hands back status, headers and body. Redirects are
+// handed back too, not followed.
 class TestHttpClient {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -42,9 +43,10 @@ public:
     {
         return send("DELETE", url, body, headers);
     }
-    // A multipart/form-data upload of one file field, as the station sends a picture.
+    // A multipart/form-data upload of one file field, as the station sends a picture, followed by any
+    // plain text fields.
     Reply postFile(const QUrl& url, const QString& field, const QString& fileName, const QByteArray& contentType,
-        const QByteArray& data, const Headers& headers = {});
+        const QByteArray& data, const Headers& headers = {}, const QList<QPair<QString, QByteArray>>& fields = {});
 
     static Headers bearer(const QString& accessToken);
     static Headers apiKey(const QString& key);

@@ -113,6 +113,8 @@ int main(int argc, char* argv[])
     }
     DevBackend backend(*config, *database, serverSettings);
     HttpServer server(backend, HttpLimits());
+    // The push channel shares the port: a websocket request for "push" leaves HTTP.
+    server.setUpgrade(HttpUpgrade { "/push", [&backend](QTcpSocket* socket) { backend.push().accept(socket); } });
     if (!server.listen(config->listenAddress, config->port, tls, &error))
         return fail(QStringLiteral("Cannot listen on %1:%2: %3")
                         .arg(config->listenAddress.toString())

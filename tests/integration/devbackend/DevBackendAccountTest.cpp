@@ -24,6 +24,7 @@ private Q_SLOTS:
     void anonymousAccountIsUpgradedInPlace();
     void passwordChangeAndNewsletter();
     void passwordReset();
+    void followedVerificationLinkVerifiesTheAddress();
     void socialLoginAcceptsOnlyKnownIdentities();
     void deletedAccountEndsItsSessions();
 
@@ -373,6 +374,23 @@ void DevBackendAccountTest::passwordReset()
     const QJsonArray mails = http.get(m_backend.control(u"mails"_s)).json().array();
     QVERIFY(mails.contains(QJsonValue(QJsonObject { { "kind", "reset_password" }, { "email", "reset@example.com" },
         { "lang", "de" }, { "createdAt", mails.last().toObject().value("createdAt") } })));
+}
+
+void DevBackendAccountTest::followedVerificationLinkVerifiesTheAddress()
+{
+    auto& http = m_backend.http();
+    const auto session = m_backend.signUp(u"verify@example.com"_s);
+    QVERIFY(session.isValid());
+    const auto auth = TestHttpClient::bearer(session.accessToken);
+    QCOMPARE(http.put(m_backend.api(u"users/email/send_verification?newsletterAllowed=false"_s), {}, auth).status, 200);
+    QCOMPARE(http.get(m_backend.api(u"users/user"_s), auth).json().object().value("verifiedEmail").toBool(), false);
+
+    const auto followed = http.post(m_backend.control(u"users/%1/verify_email"_s.arg(session.userId)), {});
+    QCOMPARE(followed.status, 200);
+    QCOMPARE(http.get(m_backend.api(u"users/user"_s), auth).json().object().value("verifiedEmail").toBool(), true);
+    QCOMPARE(BackendFixture::errorOf(
+                 http.post(m_backend.control(u"users/00000000-0000-4000-8000-000000000000/verify_email"_s), {})),
+        BackendFixture::expectedError(404, 404));
 }
 
 void DevBackendAccountTest::socialLoginAcceptsOnlyKnownIdentities()

@@ -1,5 +1,6 @@
 #include "BackendFixture.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -26,6 +27,9 @@ private Q_SLOTS:
     void clipUrlIsSigned_data();
     void clipUrlIsSigned();
     void uploadedClipServesItsOwnFile();
+    void unitUploadsARecording();
+    void unitUploadRefusals_data();
+    void unitUploadRefusals();
     void deleteIsAllOrNothing();
 
 private:
@@ -291,6 +295,86 @@ void DevBackendClipsTest::uploadedClipServesItsOwnFile()
         200);
     QVERIFY(!QFile::exists(
         m_backend.process().dataDir() + u"/clips/"_s + clip.value("objectUuid").toString() + u".webm"_s));
+}
+
+void DevBackendClipsTest::unitUploadsARecording()
+{
+    auto& http = m_backend.http();
+    const QByteArray recording
+        = QByteArray("\x1a\x45\xdf\xa3", 4) + QByteArray("unit-recording-") + QByteArray(900, 'r');
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const auto uploaded = http.postFile(m_backend.api(u"subject/%1/video"_s.arg(m_emptySubject)), u"file"_s,
+        u"motion.webm"_s, "video/webm", recording, auth(), { { u"createdAt"_s, "1714557650000" } });
+    QCOMPARE(uploaded.status, 200);
+    QCOMPARE(BackendFixture::keyOrder(uploaded.body),
+        QStringList({ u"objectUuid"_s, u"url"_s, u"contentType"_s, u"createdAt"_s, u"objectName"_s, u"subjectUuid"_s,
+            u"uploadCompletedAt"_s }));
+    const QJsonObject clip = uploaded.json().object();
+    QCOMPARE(clip.value("subjectUuid").toString(), m_emptySubject);
+    QCOMPARE(clip.value("contentType").toString(), u"video/webm"_s);
+    QCOMPARE(clip.value("createdAt").toString(), u"2024-05-01T10:00:50.000+0000"_s);
+    const QDateTime completed
+        = QDateTime::fromString(clip.value("uploadCompletedAt").toString(), u"yyyy-MM-ddTHH:mm:ss.zzz+0000"_s);
+    QVERIFY(completed.toMSecsSinceEpoch() - before > -60000);
+    QCOMPARE(http.get(QUrl(clip.value("url").toString())).body, recording);
+    // It is the subject's newest clip, found like any other.
+    const auto single = http.get(
+        m_backend.api(u"subject/%1/video/%2"_s.arg(m_emptySubject, clip.value("objectUuid").toString())), auth());
+    QCOMPARE(single.status, 200);
+
+    // Without "createdAt" the clip is as old as its upload.
+    const auto undated = http.postFile(m_backend.api(u"subject/%1/video"_s.arg(m_emptySubject)), u"file"_s,
+        u"motion.webm"_s, "video/webm", recording, auth());
+    QCOMPARE(undated.status, 200);
+    QCOMPARE(undated.json().object().value("createdAt"), undated.json().object().value("uploadCompletedAt"));
+}
+
+void DevBackendClipsTest::unitUploadRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("over ten megabytes") << u"big"_s << BackendFixture::expectedError(413, 42);
+    QTest::newRow("no file field") << u"no file"_s << BackendFixture::expectedError(400, 17);
+    QTest::newRow("not multipart") << u"json"_s << BackendFixture::expectedError(400, 17);
+    QTest::newRow("createdAt not a number") << u"bad date"_s << BackendFixture::expectedError(400, 17);
+    QTest::newRow("another account's subject") << u"stranger"_s << BackendFixture::expectedError(404, 20);
+    QTest::newRow("no session") << u"anonymous"_s << BackendFixture::expectedError(401, 41);
+}
+
+void DevBackendClipsTest::unitUploadRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    auto& http = m_backend.http();
+    const QUrl url = m_backend.api(u"subject/%1/video"_s.arg(m_emptySubject));
+    const QByteArray video = QByteArray("\x1a\x45\xdf\xa3", 4) + QByteArray(100, 'v');
+    const int clipsBefore = http.get(pageUrl(m_emptySubject, 0, u"uploadCompletedAt,desc"_s, 20), auth())
+                                .json()
+                                .object()
+                                .value("totalElements")
+                                .toInt();
+    TestHttpClient::Reply reply;
+    if (kind == u"big")
+        reply = http.postFile(url, u"file"_s, u"a.webm"_s, "video/webm", QByteArray(10 * 1024 * 1024 + 1, 'v'), auth());
+    else if (kind == u"no file")
+        reply = http.postFile(url, u"video"_s, u"a.webm"_s, "video/webm", video, auth());
+    else if (kind == u"json")
+        reply = http.post(url, BackendFixture::json({ { "file", "AAAA" } }), auth());
+    else if (kind == u"bad date")
+        reply
+            = http.postFile(url, u"file"_s, u"a.webm"_s, "video/webm", video, auth(), { { u"createdAt"_s, "today" } });
+    else if (kind == u"stranger")
+        reply = http.postFile(url, u"file"_s, u"a.webm"_s, "video/webm", video,
+            TestHttpClient::bearer(m_backend.signUp(u"upload-stranger@example.com"_s).accessToken));
+    else
+        reply = http.postFile(url, u"file"_s, u"a.webm"_s, "video/webm", video);
+    QCOMPARE(BackendFixture::errorOf(reply), expected);
+    QCOMPARE(http.get(pageUrl(m_emptySubject, 0, u"uploadCompletedAt,desc"_s, 20), auth())
+                 .json()
+                 .object()
+                 .value("totalElements")
+                 .toInt(),
+        clipsBefore);
 }
 
 void DevBackendClipsTest::deleteIsAllOrNothing()

@@ -1,6 +1,7 @@
 #include "BackendFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void commandLineIsChecked();
     void helpNamesEveryOption();
     void restartKeepsEverything();
+    void dataDirectoryIsKeptOnlyOnRequest();
     void plainHttpOnLoopback();
     void testControlIsOffWithoutTheFlag();
     void settingsComeFromTheirFile();
@@ -57,6 +59,8 @@ void DevBackendLifecycleTest::commandLineIsChecked_data()
     QTest::newRow("zero lifetime") << QStringList { u"--api-key"_s, u"k"_s, u"--access-token-ttl"_s, u"0"_s }
                                    << u"--access-token-ttl"_s;
     QTest::newRow("unknown option") << QStringList { u"--api-key"_s, u"k"_s, u"--colour"_s } << u"colour"_s;
+    QTest::newRow("empty client id") << QStringList { u"--api-key"_s, u"k"_s, u"--google-client-id"_s, QString() }
+                                     << u"--google-client-id"_s;
 }
 
 void DevBackendLifecycleTest::commandLineIsChecked()
@@ -77,8 +81,43 @@ void DevBackendLifecycleTest::helpNamesEveryOption()
     QCOMPARE(runToEnd({ u"--help"_s }, &output), 0);
     for (const char* option : { "--port", "--listen", "--data-dir", "--tls-cert", "--tls-key", "--api-key",
              "--server-settings", "--test-control", "--access-token-ttl", "--refresh-token-ttl", "--pairing-code-ttl",
-             "--pairing-max-failures", "--clip-url-ttl", "--anonymous-email-suffix" })
+             "--pairing-max-failures", "--clip-url-ttl", "--anonymous-email-suffix", "--google-client-id",
+             "--authorization-code-ttl" })
         QVERIFY2(output.contains(option), option);
+}
+
+void DevBackendLifecycleTest::dataDirectoryIsKeptOnlyOnRequest()
+{
+    QString temporaryData;
+    {
+        DevBackendProcess backend;
+        QVERIFY(backend.start());
+        temporaryData = backend.dataDir();
+        QVERIFY(QFile::exists(temporaryData + u"/devbackend.db"_s));
+    }
+    QVERIFY(!QFileInfo::exists(temporaryData));
+
+    // With the folder named, every backend started without a data directory gets its own one there,
+    // named after the test, and it stays.
+    QTemporaryDir keep;
+    const QString folder = keep.filePath(u"backends"_s);
+    qputenv(DevBackendProcess::keepVariable, folder.toUtf8());
+    QStringList kept;
+    for (int i = 0; i < 2; ++i) {
+        DevBackendProcess backend;
+        const bool started = backend.start();
+        kept.append(backend.dataDir());
+        QVERIFY(started);
+        QVERIFY(backend.stop());
+    }
+    qunsetenv(DevBackendProcess::keepVariable);
+    QCOMPARE(kept.size(), 2);
+    QVERIFY(kept[0] != kept[1]);
+    for (const QString& dir : kept) {
+        QCOMPARE(QFileInfo(dir).absolutePath(), folder);
+        QVERIFY(QFileInfo(dir).fileName().startsWith(u"DevBackendLifecycleTest-"_s));
+        QVERIFY(QFile::exists(dir + u"/devbackend.db"_s));
+    }
 }
 
 void DevBackendLifecycleTest::restartKeepsEverything()

@@ -4,6 +4,7 @@
 #include "core/ApiError.h"
 #include "core/BackendConfig.h"
 #include "core/Clock.h"
+#include "core/IdTokenSigner.h"
 #include "core/JsonInput.h"
 #include "core/PasswordHasher.h"
 #include "core/Router.h"
@@ -113,19 +114,25 @@ HttpResponse AccountApi::socialLogin(RequestContext& context, const QString& pro
     const QString deviceUuid = input.requiredString("deviceUUID");
     const QString token = input.requiredString("token");
     m_services.accounts.requireDevice(deviceUuid);
-    // Only identities registered beforehand (through the test-control API) are accepted: this backend
-    // cannot ask the provider whether a token is genuine, so it trusts no other.
+    // Accepted: identities registered beforehand through the test-control API, and for Google the ID
+    // tokens of this backend's own identity provider. This backend cannot ask a real provider whether
+    // a token is genuine, so it trusts no other.
     auto identity = m_services.database.prepare("SELECT email FROM social_identities WHERE provider = ? AND token = ?");
     identity.bindAll(provider, token);
-    if (!identity.step())
+    std::optional<QString> email;
+    if (identity.step())
+        email = identity.text(0);
+    else if (provider == u"google")
+        email = m_services.idTokens.verify(
+            token, m_services.baseUrl.toString(), m_services.config.googleClientIds, Clock::nowMs());
+    if (!email)
         throw ApiError(401, ErrorCode::badTokenProviderError);
-    const QString email = identity.text(0);
     QString userUuid;
-    if (const auto existing = m_services.accounts.findByEmail(email)) {
+    if (const auto existing = m_services.accounts.findByEmail(*email)) {
         userUuid = existing->uuid;
     } else {
         Accounts::NewAccount account;
-        account.email = email;
+        account.email = *email;
         account.signupChannel = provider.toUpper();
         account.verifiedEmail = true;
         userUuid = m_services.accounts.create(account);

@@ -1,15 +1,21 @@
 #include "api/ClipApi.h"
 
+#include "api/UploadedFile.h"
 #include "core/ApiError.h"
 #include "core/BackendConfig.h"
 #include "core/ClipUrlSigner.h"
 #include "core/Clock.h"
 #include "core/JsonInput.h"
+#include "core/RandomSource.h"
 #include "core/Records.h"
 #include "core/Router.h"
 #include "core/SampleVideo.h"
+#include "http/MultipartForm.h"
+#include "push/PushHub.h"
+#include "push/PushMessageType.h"
 #include "storage/Database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -56,6 +62,7 @@ void ClipApi::addRoutes(Router& router)
     auto bind = [this](HttpResponse (ClipApi::*handler)(RequestContext&)) {
         return [this, handler](RequestContext& context) { return (this->*handler)(context); };
     };
+    router.add("POST", apiPrefix + u"subject/{subjectId}/video"_s, AuthKind::bearer, bind(&ClipApi::upload));
     router.add("GET", apiPrefix + u"subject/video/all"_s, AuthKind::bearer, bind(&ClipApi::page));
     router.add("GET", apiPrefix + u"subject/video/count"_s, AuthKind::bearer, bind(&ClipApi::counts));
     router.add("GET", apiPrefix + u"subject/{subjectId}/video/{videoId}"_s, AuthKind::bearer, bind(&ClipApi::single));
@@ -93,6 +100,62 @@ nlohmann::ordered_json ClipApi::add(
     row.bindAll(clipUuid);
     row.step();
     return content(services, row);
+}
+
+ClipApi::Upload ClipApi::readUpload(const BackendServices& services, const MultipartForm& form)
+{
+    const MultipartForm::Part& file = UploadedFile::of(form, services.config.maxUploadBytes);
+    Upload upload;
+    upload.video = file.data;
+    if (file.contentType.startsWith("video/"))
+        upload.contentType = QString::fromLatin1(file.contentType);
+    for (const char* key : { "createdAt", "uploadCompletedAt" }) {
+        const auto* part = form.part(QLatin1String(key));
+        if (!part)
+            continue;
+        bool ok = false;
+        const qint64 value = part->data.toLongLong(&ok);
+        if (!ok)
+            throw ApiError::badRequest(QStringLiteral("Field \"%1\" must be milliseconds.").arg(QLatin1String(key)));
+        (QByteArrayView(key) == "createdAt" ? upload.createdAt : upload.uploadCompletedAt) = value;
+    }
+    return upload;
+}
+
+QString ClipApi::storeVideo(const BackendServices& services, const QString& clipUuid, const QByteArray& video)
+{
+    const QString fileName = u"clips/"_s + clipUuid + u".webm"_s;
+    const QString path = services.config.dataDir + u'/' + fileName;
+    QDir().mkpath(services.config.dataDir + u"/clips"_s);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(video) != video.size())
+        throw std::runtime_error("Cannot store the clip file " + path.toStdString());
+    return fileName;
+}
+
+void ClipApi::announce(BackendServices& services, const QString& groupUuid, const QString& subjectUuid,
+    const QString& clipUuid, qint64 createdAt)
+{
+    const nlohmann::ordered_json created { { "createdAt", createdAt }, { "subjectUuid", subjectUuid.toStdString() },
+        { "objectUuid", clipUuid.toStdString() } };
+    services.push.toGroup(groupUuid, PushMessageType::videoUploaded, QString::fromStdString(created.dump()));
+}
+
+HttpResponse ClipApi::upload(RequestContext& context)
+{
+    const QString subjectUuid = context.parameter(u"subjectId"_s);
+    Records::subjectInGroup(m_services.database, subjectUuid, context.caller.groupUuid);
+    const Upload upload = readUpload(m_services, UploadedFile::formOf(context.request, u"The clip"_s));
+    const qint64 now = Clock::nowMs();
+    const QString clipUuid = RandomSource::uuid();
+    NewClip clip;
+    clip.createdAt = upload.createdAt.value_or(now);
+    clip.uploadCompletedAt = now;
+    clip.contentType = upload.contentType;
+    clip.fileName = storeVideo(m_services, clipUuid, upload.video);
+    const nlohmann::ordered_json content = add(m_services, subjectUuid, clip, clipUuid);
+    announce(m_services, context.caller.groupUuid, subjectUuid, clipUuid, clip.createdAt);
+    return HttpResponse::json(content);
 }
 
 HttpResponse ClipApi::page(RequestContext& context)

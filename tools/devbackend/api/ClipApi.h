@@ -6,11 +6,12 @@
 
 #include <optional>
 
+class MultipartForm;
 class Router;
 class Statement;
 
-// Recorded clips: counts per subject, pages of a subject's clips, one clip, deletion, and the video
-// files behind the clips' signed URLs.
+// Recorded clips: a camera unit's upload, counts per subject, pages of a subject's clips, one clip,
+// deletion, and the video files behind the clips' signed URLs.
 class ClipApi {
 public:
     explicit ClipApi(BackendServices& services)
@@ -29,6 +30,22 @@ public:
     static nlohmann::ordered_json add(
         BackendServices& services, const QString& subjectUuid, const NewClip& clip, const QString& clipUuid);
 
+    // A clip video sent as multipart form: the video in field "file", optional fields "createdAt" and
+    // "uploadCompletedAt" in milliseconds. No or an empty file refuses with 400, one over the upload
+    // limit with 413 and code 42.
+    struct Upload {
+        QByteArray video;
+        QString contentType = QStringLiteral("video/webm");
+        std::optional<qint64> createdAt;
+        std::optional<qint64> uploadCompletedAt;
+    };
+    static Upload readUpload(const BackendServices& services, const MultipartForm& form);
+    // Writes a clip's video below the data directory; answers its name relative to that directory.
+    static QString storeVideo(const BackendServices& services, const QString& clipUuid, const QByteArray& video);
+    // Tells the subject's group that a clip was stored.
+    static void announce(BackendServices& services, const QString& groupUuid, const QString& subjectUuid,
+        const QString& clipUuid, qint64 createdAt);
+
     // "Content" with a freshly signed URL; the statement's columns are those of contentColumns.
     static nlohmann::ordered_json content(BackendServices& services, const Statement& row);
     static constexpr const char* contentColumns
@@ -36,6 +53,7 @@ public:
           "FROM clips c JOIN subjects s ON s.uuid = c.subject_uuid ";
 
 private:
+    HttpResponse upload(RequestContext& context);
     HttpResponse page(RequestContext& context);
     HttpResponse counts(RequestContext& context);
     HttpResponse single(RequestContext& context);

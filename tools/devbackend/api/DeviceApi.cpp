@@ -8,6 +8,8 @@
 #include "core/Router.h"
 #include "core/ServerSettings.h"
 #include "core/Sessions.h"
+#include "push/PushHub.h"
+#include "push/PushMessageType.h"
 #include "storage/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -61,6 +63,7 @@ HttpResponse DeviceApi::renameDevice(RequestContext& context)
         .run();
     if (m_services.database.changes() == 0)
         throw ApiError(404, ErrorCode::deviceDoesNotExist);
+    m_services.push.toGroup(context.caller.groupUuid, PushMessageType::cameraChange);
     return HttpResponse::empty();
 }
 
@@ -78,6 +81,7 @@ HttpResponse DeviceApi::deleteDevice(RequestContext& context)
     m_services.sessions.endDeviceSessions(deviceUuid);
     m_services.database.prepare("DELETE FROM push_tokens WHERE device_uuid = ?").bindAll(deviceUuid).run();
     m_services.database.prepare("DELETE FROM subject_subscriptions WHERE device_uuid = ?").bindAll(deviceUuid).run();
+    m_services.push.toGroup(context.parameter(u"groupId"_s), PushMessageType::groupChange);
     return HttpResponse::empty();
 }
 

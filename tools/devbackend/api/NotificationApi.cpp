@@ -5,6 +5,8 @@
 #include "core/JsonInput.h"
 #include "core/Records.h"
 #include "core/Router.h"
+#include "push/PushHub.h"
+#include "push/PushMessageType.h"
 #include "storage/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,7 @@ void NotificationApi::addRoutes(Router& router)
         bind(&NotificationApi::subscribeBroadcast));
     router.add("POST", apiPrefix + u"notifications/unsubscribe_group_broadcast"_s, AuthKind::bearer,
         bind(&NotificationApi::unsubscribeBroadcast));
+    router.add("POST", apiPrefix + u"notifications/status"_s, AuthKind::bearer, bind(&NotificationApi::status));
 }
 
 QString NotificationApi::deviceKey(const RequestContext& context)
@@ -33,12 +36,48 @@ QString NotificationApi::deviceKey(const RequestContext& context)
 HttpResponse NotificationApi::updateToken(RequestContext& context)
 {
     const auto input = JsonInput::fromBody(context.request.body);
+    const QString token = input.requiredString("fcmToken");
     m_services.database
         .prepare("INSERT INTO push_tokens (device_uuid, user_uuid, fcm_token, updated_at) VALUES (?, ?, ?, ?) "
                  "ON CONFLICT (device_uuid) DO UPDATE SET user_uuid = excluded.user_uuid, "
                  "fcm_token = excluded.fcm_token, updated_at = excluded.updated_at")
-        .bindAll(deviceKey(context), context.caller.userUuid, input.requiredString("fcmToken"), Clock::nowMs())
+        .bindAll(deviceKey(context), context.caller.userUuid, token, Clock::nowMs())
         .run();
+    // A token belongs to one installation and so to one account at a time: registered for this one, it
+    // no longer counts for another, and the other accounts' subjects and group topics stop reaching it.
+    m_services.database.prepare("DELETE FROM push_tokens WHERE fcm_token = ? AND user_uuid <> ?")
+        .bindAll(token, context.caller.userUuid)
+        .run();
+    m_services.database.prepare("DELETE FROM subject_subscriptions WHERE fcm_token = ? AND user_uuid <> ?")
+        .bindAll(token, context.caller.userUuid)
+        .run();
+    m_services.push.store().leaveOtherGroups(token, context.caller.groupUuid);
+    return HttpResponse::empty();
+}
+
+HttpResponse NotificationApi::status(RequestContext& context)
+{
+    const auto input = JsonInput::fromBody(context.request.body);
+    const QString subjectUuid = input.requiredString("fromSubject");
+    const auto createdAt = input.optionalInteger("createdAt");
+    if (!createdAt)
+        throw ApiError::badRequest(u"Key \"createdAt\" is required."_s);
+    nlohmann::ordered_json status;
+    status["fromSubject"] = subjectUuid.toStdString();
+    status["createdAt"] = *createdAt;
+    status["statusType"] = input.requiredString("statusType").toStdString();
+    status["from"] = input.requiredString("from").toStdString();
+    Records::subjectInGroup(m_services.database, subjectUuid, context.caller.groupUuid);
+
+    // To every push channel that subscribed to the subject's alerts.
+    auto tokens = m_services.database.prepare(
+        "SELECT DISTINCT s.fcm_token FROM subject_subscriptions s JOIN push_channels c ON c.fcm_token = s.fcm_token "
+        "WHERE s.subject_uuid = ? ORDER BY s.fcm_token");
+    tokens.bindAll(subjectUuid);
+    const nlohmann::ordered_json message
+        = PushHub::message(PushMessageType::statusMessage, QString::fromStdString(status.dump()));
+    while (tokens.step())
+        m_services.push.toToken(tokens.text(0), message);
     return HttpResponse::empty();
 }
 

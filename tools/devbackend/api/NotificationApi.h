@@ -6,8 +6,8 @@
 
 class Router;
 
-// Push registrations: a device's push token, per-subject subscriptions and group broadcast topics.
-// Stored so that tests can see what the station registered; this backend sends no pushes itself.
+// Push registrations: a device's push token, per-subject subscriptions and group broadcast topics; and
+// a camera unit's status report, pushed to the channels that subscribed to its subject.
 class NotificationApi {
 public:
     explicit NotificationApi(BackendServices& services)
@@ -21,6 +21,7 @@ private:
     HttpResponse unsubscribeSubject(RequestContext& context);
     HttpResponse subscribeBroadcast(RequestContext& context);
     HttpResponse unsubscribeBroadcast(RequestContext& context);
+    HttpResponse status(RequestContext& context);
 
     // The key a registration is kept under: the session's device, or the session itself.
     static QString deviceKey(const RequestContext& context);

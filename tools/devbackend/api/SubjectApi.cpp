@@ -1,5 +1,6 @@
 #include "api/SubjectApi.h"
 
+#include "api/UploadedFile.h"
 #include "core/ApiError.h"
 #include "core/BackendConfig.h"
 #include "core/Clock.h"
@@ -8,6 +9,8 @@
 #include "core/Records.h"
 #include "core/Router.h"
 #include "http/MultipartForm.h"
+#include "push/PushHub.h"
+#include "push/PushMessageType.h"
 #include "storage/Database.h"
 
 #include <QFile>
@@ -73,6 +76,7 @@ nlohmann::ordered_json SubjectApi::create(
         .prepare("INSERT INTO subjects (uuid, group_uuid, name, avatar_type, created_at) VALUES (?, ?, ?, ?, ?)")
         .bindAll(uuid, groupUuid, name, avatarType, Clock::nowMs())
         .run();
+    services.push.toGroup(groupUuid, PushMessageType::subjectChange);
     return Records::subjectInGroup(services.database, uuid, groupUuid);
 }
 
@@ -107,6 +111,7 @@ HttpResponse SubjectApi::updateSubject(RequestContext& context)
     m_services.database.prepare("UPDATE subjects SET name = ?, avatar_type = ? WHERE uuid = ?")
         .bindAll(name, avatarType, uuid)
         .run();
+    m_services.push.toGroup(context.caller.groupUuid, PushMessageType::subjectChange);
     return HttpResponse::json(Records::subjectInGroup(m_services.database, uuid, context.caller.groupUuid));
 }
 
@@ -120,6 +125,7 @@ HttpResponse SubjectApi::deleteSubject(RequestContext& context)
     while (files.step())
         owned.append(files.text(0));
     m_services.database.prepare("DELETE FROM subjects WHERE uuid = ?").bindAll(uuid).run();
+    m_services.push.toGroup(context.caller.groupUuid, PushMessageType::subjectChange);
     const QString dataDir = m_services.config.dataDir;
     context.afterCommit.push_back([owned, dataDir] {
         for (const QString& file : owned) {
@@ -134,20 +140,15 @@ HttpResponse SubjectApi::uploadImage(RequestContext& context)
 {
     const QString uuid = context.parameter(u"subjectId"_s);
     Records::subjectInGroup(m_services.database, uuid, context.caller.groupUuid);
-    const auto form = MultipartForm::parse(context.request.header("content-type"), context.request.body);
-    if (!form)
-        throw ApiError::badRequest(u"The picture must be sent as multipart/form-data."_s);
-    const MultipartForm::Part* file = form->part(u"file"_s);
-    if (!file || file->data.isEmpty())
-        throw ApiError::badRequest(u"The form needs a non-empty field \"file\"."_s);
-    if (file->data.size() > m_services.config.maxUploadBytes)
-        throw ApiError(413, ErrorCode::fileExceedsLimit);
+    const MultipartForm form = UploadedFile::formOf(context.request, u"The picture"_s);
+    const MultipartForm::Part& file = UploadedFile::of(form, m_services.config.maxUploadBytes);
     m_services.database
         .prepare("INSERT INTO subject_images (subject_uuid, content_type, data, updated_at) VALUES (?, ?, ?, ?) "
                  "ON CONFLICT (subject_uuid) DO UPDATE SET content_type = excluded.content_type, "
                  "data = excluded.data, updated_at = excluded.updated_at")
-        .bindAll(uuid, QString::fromLatin1(pictureType(file->data)), file->data, Clock::nowMs())
+        .bindAll(uuid, QString::fromLatin1(pictureType(file.data)), file.data, Clock::nowMs())
         .run();
+    m_services.push.toGroup(context.caller.groupUuid, PushMessageType::subjectChange);
     return HttpResponse::empty();
 }
 

@@ -14,10 +14,9 @@
 #include "core/ServerSettings.h"
 #include "core/Sessions.h"
 #include "http/MultipartForm.h"
+#include "push/PushHub.h"
+#include "push/PushMessageType.h"
 #include "storage/Database.h"
-
-#include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -50,12 +49,14 @@ void TestControlApi::addRoutes(Router& router)
     router.add("POST", p + u"subjects/{subjectId}/clips"_s, AuthKind::testControl, bind(&TestControlApi::addClips));
     router.add("POST", p + u"users/{userId}/expire_access_tokens"_s, AuthKind::testControl,
         bind(&TestControlApi::expireAccessTokens));
+    router.add("POST", p + u"users/{userId}/verify_email"_s, AuthKind::testControl, bind(&TestControlApi::verifyEmail));
     router.add(
         "POST", p + u"pairing_codes/{code}/expire"_s, AuthKind::testControl, bind(&TestControlApi::expirePairingCode));
     router.add("POST", p + u"social_identities"_s, AuthKind::testControl, bind(&TestControlApi::addSocialIdentity));
     router.add("GET", p + u"feedback"_s, AuthKind::testControl, bind(&TestControlApi::feedback));
     router.add("GET", p + u"mails"_s, AuthKind::testControl, bind(&TestControlApi::mails));
     router.add("GET", p + u"push_registrations"_s, AuthKind::testControl, bind(&TestControlApi::pushRegistrations));
+    router.add("POST", p + u"push"_s, AuthKind::testControl, bind(&TestControlApi::push));
     router.add("GET", p + u"requests"_s, AuthKind::testControl, bind(&TestControlApi::requests));
     router.add("DELETE", p + u"requests"_s, AuthKind::testControl, bind(&TestControlApi::clearRequests));
     router.add("GET", p + u"settings"_s, AuthKind::testControl, bind(&TestControlApi::getSettings));
@@ -101,6 +102,8 @@ HttpResponse TestControlApi::createDevice(RequestContext& context)
                  "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
         .bindAll(uuid, groupUuid, deviceType, name, platform, apiKey, capabilities, Clock::nowMs())
         .run();
+    if (groupUuid)
+        m_services.push.toGroup(*groupUuid, PushMessageType::groupChange);
     auto row = m_services.database.prepare((std::string(Records::deviceColumns) + "WHERE uuid = ?").c_str());
     row.bindAll(uuid);
     row.step();
@@ -122,62 +125,41 @@ HttpResponse TestControlApi::addClips(RequestContext& context)
     subject.bindAll(subjectUuid);
     if (!subject.step())
         throw ApiError(404, ErrorCode::subjectNotFound);
+    const QString groupUuid = subject.text(0);
 
     // Either a JSON body of settings, or a form with the video as field "file" and the settings as fields.
     const qint64 now = Clock::nowMs();
     qint64 count = 1;
-    qint64 createdAt = now;
-    std::optional<qint64> uploadCompletedAt;
-    QByteArray video;
-    QString contentType = u"video/webm"_s;
+    ClipApi::Upload upload;
+    bool silent = false;
     if (const auto form = MultipartForm::parse(context.request.header("content-type"), context.request.body)) {
-        const auto* file = form->part(u"file"_s);
-        if (!file || file->data.isEmpty())
-            throw ApiError::badRequest(u"The form needs a non-empty field \"file\"."_s);
-        if (file->data.size() > m_services.config.maxUploadBytes)
-            throw ApiError(413, ErrorCode::fileExceedsLimit);
-        video = file->data;
-        if (file->contentType.startsWith("video/"))
-            contentType = QString::fromLatin1(file->contentType);
-        for (const char* key : { "createdAt", "uploadCompletedAt" }) {
-            if (const auto* part = form->part(QLatin1String(key))) {
-                bool ok = false;
-                const qint64 value = part->data.toLongLong(&ok);
-                if (!ok)
-                    throw ApiError::badRequest(
-                        QStringLiteral("Field \"%1\" must be milliseconds.").arg(QLatin1String(key)));
-                if (QByteArrayView(key) == "createdAt")
-                    createdAt = value;
-                else
-                    uploadCompletedAt = value;
-            }
-        }
+        upload = ClipApi::readUpload(m_services, *form);
+        const auto* silentPart = form->part(u"silent"_s);
+        silent = silentPart && silentPart->data == "true";
     } else {
         const auto input = JsonInput::fromBody(context.request.body.isEmpty() ? "{}" : context.request.body);
         count = input.optionalInteger("count").value_or(1);
-        createdAt = input.optionalInteger("createdAt").value_or(now);
-        uploadCompletedAt = input.optionalInteger("uploadCompletedAt");
+        upload.createdAt = input.optionalInteger("createdAt");
+        upload.uploadCompletedAt = input.optionalInteger("uploadCompletedAt");
+        silent = input.optionalBool("silent").value_or(false);
         if (count < 1 || count > maximumClipsPerRequest)
             throw ApiError::badRequest(u"Key \"count\" must be from 1 to 1000."_s);
     }
 
     // Several clips of one request are a second apart, oldest first, so their order is well defined.
+    const qint64 createdAt = upload.createdAt.value_or(now);
     nlohmann::ordered_json added = nlohmann::ordered_json::array();
     for (qint64 i = 0; i < count; ++i) {
         ClipApi::NewClip clip;
         clip.createdAt = createdAt + i * 1000;
-        clip.uploadCompletedAt = uploadCompletedAt.value_or(createdAt + 1000) + i * 1000;
-        clip.contentType = contentType;
+        clip.uploadCompletedAt = upload.uploadCompletedAt.value_or(createdAt + 1000) + i * 1000;
+        clip.contentType = upload.contentType;
         const QString clipUuid = RandomSource::uuid();
-        if (!video.isEmpty()) {
-            clip.fileName = u"clips/"_s + clipUuid + u".webm"_s;
-            const QString path = m_services.config.dataDir + u'/' + clip.fileName;
-            QDir().mkpath(m_services.config.dataDir + u"/clips"_s);
-            QFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(video) != video.size())
-                throw std::runtime_error("Cannot store the clip file " + path.toStdString());
-        }
+        if (!upload.video.isEmpty())
+            clip.fileName = ClipApi::storeVideo(m_services, clipUuid, upload.video);
         added.push_back(ClipApi::add(m_services, subjectUuid, clip, clipUuid));
+        if (!silent)
+            ClipApi::announce(m_services, groupUuid, subjectUuid, clipUuid, clip.createdAt);
     }
     return HttpResponse::json(added);
 }
@@ -188,6 +170,17 @@ HttpResponse TestControlApi::expireAccessTokens(RequestContext& context)
     if (!m_services.accounts.find(userUuid))
         throw ApiError(404, ErrorCode::notFound, u"No such user."_s);
     return HttpResponse::json({ { "expired", m_services.sessions.expireAccessTokens(userUuid) } });
+}
+
+HttpResponse TestControlApi::verifyEmail(RequestContext& context)
+{
+    // What following the link of the verification mail does.
+    m_services.database.prepare("UPDATE users SET verified_email = 1 WHERE uuid = ?")
+        .bindAll(context.parameter(u"userId"_s))
+        .run();
+    if (m_services.database.changes() == 0)
+        throw ApiError(404, ErrorCode::notFound, u"No such user."_s);
+    return HttpResponse::empty();
 }
 
 HttpResponse TestControlApi::expirePairingCode(RequestContext& context)
@@ -278,8 +271,28 @@ HttpResponse TestControlApi::pushRegistrations(RequestContext&)
         topics.push_back({ { "fcmToken", topicRows.text(0).toStdString() },
             { "topic", topicRows.text(1).toStdString() }, { "userUUID", topicRows.text(2).toStdString() } });
     }
-    return HttpResponse::json(
-        { { "pushTokens", tokens }, { "subjectSubscriptions", subjects }, { "broadcastSubscriptions", topics } });
+    PushHub& hub = m_services.push;
+    const auto channels = hub.store().channels([&hub](const QString& token) { return hub.isConnected(token); });
+    return HttpResponse::json({ { "pushTokens", tokens }, { "subjectSubscriptions", subjects },
+        { "broadcastSubscriptions", topics }, { "channels", channels } });
+}
+
+HttpResponse TestControlApi::push(RequestContext& context)
+{
+    const auto input = JsonInput::fromBody(context.request.body);
+    const auto token = input.optionalString("token");
+    const auto topic = input.optionalString("topic");
+    if (token.has_value() == topic.has_value())
+        throw ApiError::badRequest(u"Give either \"token\" or \"topic\"."_s);
+    const auto data = input.raw().find("data");
+    if (data == input.raw().end() || !data->is_object())
+        throw ApiError::badRequest(u"Key \"data\" must be an object."_s);
+    if (token && !m_services.push.store().knows(*token))
+        throw ApiError(404, ErrorCode::notFound, u"The push channel never issued this token."_s);
+    const nlohmann::ordered_json message(*data);
+    const PushHub::Outcome outcome
+        = token ? m_services.push.toToken(*token, message) : m_services.push.toTopic(*topic, message);
+    return HttpResponse::json({ { "sent", outcome.sent }, { "queued", outcome.queued } });
 }
 
 HttpResponse TestControlApi::requests(RequestContext&)

@@ -5,6 +5,8 @@
 #include "core/Clock.h"
 #include "core/PasswordHasher.h"
 #include "core/RandomSource.h"
+#include "push/PushHub.h"
+#include "push/PushMessageType.h"
 #include "storage/Database.h"
 
 #include <QRegularExpression>
@@ -25,9 +27,10 @@ constexpr const char* accountColumns
 
 } // namespace
 
-Accounts::Accounts(Database& database, const BackendConfig& config)
+Accounts::Accounts(Database& database, const BackendConfig& config, PushHub& push)
     : m_database(database)
     , m_config(config)
+    , m_push(push)
 { }
 
 QString Accounts::placeholderEmail() const
@@ -130,14 +133,28 @@ void Accounts::requireDevice(const QString& deviceUuid)
 
 void Accounts::joinGroup(const QString& deviceUuid, const QString& groupUuid)
 {
-    requireDevice(deviceUuid);
+    auto row = m_database.prepare("SELECT group_uuid FROM devices WHERE uuid = ?");
+    row.bindAll(deviceUuid);
+    if (!row.step())
+        throw ApiError(404, ErrorCode::deviceDoesNotExist);
+    const std::optional<QString> previous = row.optionalText(0);
+    if (previous == groupUuid)
+        return;
     m_database.prepare("UPDATE devices SET group_uuid = ? WHERE uuid = ?").bindAll(groupUuid, deviceUuid).run();
+    if (previous)
+        m_push.toGroup(*previous, PushMessageType::groupChange);
+    m_push.toGroup(groupUuid, PushMessageType::groupChange);
+}
+
+bool Accounts::isValidEmail(const QString& email)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return email.size() <= 254 && pattern.match(email).hasMatch();
 }
 
 void Accounts::validateEmail(const QString& email)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (email.size() > 254 || !pattern.match(email).hasMatch())
+    if (!isValidEmail(email))
         throw ApiError::badRequest(QStringLiteral("The e-mail address is not valid."));
 }
 

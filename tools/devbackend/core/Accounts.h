@@ -9,6 +9,7 @@
 #include <optional>
 
 class Database;
+class PushHub;
 struct BackendConfig;
 
 // Accounts and their groups: every account owns exactly one group, which holds the account's
@@ -33,7 +34,7 @@ public:
         std::optional<QString> signupChannel;
     };
 
-    Accounts(Database& database, const BackendConfig& config);
+    Accounts(Database& database, const BackendConfig& config, PushHub& push);
 
     // The new account's id. An e-mail that is taken refuses with 409 and code 5.
     QString create(const NewAccount& account);
@@ -50,14 +51,17 @@ public:
     // The "UserResponse" record of an account with the given session tokens.
     nlohmann::ordered_json userResponse(const QString& userUuid, const TokenPair& tokens);
 
-    // The device joins the group; an unknown device refuses with 404 and code 1.
+    // The device joins the group; an unknown device refuses with 404 and code 1. A device that changes
+    // its group is news to the group it leaves and to the one it joins.
     void joinGroup(const QString& deviceUuid, const QString& groupUuid);
     void requireDevice(const QString& deviceUuid);
 
+    static bool isValidEmail(const QString& email);
     static void validateEmail(const QString& email);
     static void validatePassword(const QString& password);
 
 private:
     Database& m_database;
     const BackendConfig& m_config;
+    PushHub& m_push;
 };

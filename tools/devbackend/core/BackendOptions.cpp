@@ -65,6 +65,9 @@ std::optional<BackendConfig> BackendOptions::parse(const QStringList& arguments,
         { u"server-settings"_s,
             u"JSON file answered by GET settings (mqttServer, mqttServers, stunServers, turnServers)."_s, u"FILE"_s },
         { u"test-control"_s, u"Enable the test-control API under \"testcontrol/\" (loopback only)."_s },
+        { u"google-client-id"_s,
+            u"Client id the identity provider under \"oauth2/\" serves; repeatable (default wimsy-lite-desktop)."_s,
+            u"ID"_s },
         { u"access-token-ttl"_s, u"Access token lifetime in seconds (default 900)."_s, u"SECONDS"_s },
         { u"refresh-token-ttl"_s, u"Refresh token lifetime in seconds (default 30 days)."_s, u"SECONDS"_s },
         { u"pairing-code-ttl"_s, u"Pairing code lifetime in seconds (default 600)."_s, u"SECONDS"_s },
@@ -75,6 +78,8 @@ std::optional<BackendConfig> BackendOptions::parse(const QStringList& arguments,
         { u"pairing-max-failures-per-minute"_s,
             u"Failed pairing-code attempts of all devices together per minute before 429 (default 30)."_s, u"N"_s },
         { u"clip-url-ttl"_s, u"Lifetime of the signed clip download URLs in seconds (default 3600)."_s, u"SECONDS"_s },
+        { u"authorization-code-ttl"_s,
+            u"Lifetime of the identity provider's authorization codes in seconds (default 60)."_s, u"SECONDS"_s },
         { u"anonymous-email-suffix"_s,
             u"Suffix of the placeholder e-mail of accounts without one (default @anonymous.wimsy-lite.invalid)."_s,
             u"SUFFIX"_s },
@@ -149,6 +154,13 @@ std::optional<BackendConfig> BackendOptions::parse(const QStringList& arguments,
     }
     config.dataDir = QDir(config.dataDir).absolutePath();
     config.serverSettingsFile = parser.value(u"server-settings"_s);
+    if (parser.isSet(u"google-client-id"_s)) {
+        config.googleClientIds = parser.values(u"google-client-id"_s);
+        if (config.googleClientIds.contains(QString())) {
+            *error = QStringLiteral("--google-client-id needs a non-empty id");
+            return std::nullopt;
+        }
+    }
     if (parser.isSet(u"anonymous-email-suffix"_s)) {
         config.anonymousEmailSuffix = parser.value(u"anonymous-email-suffix"_s);
         if (config.anonymousEmailSuffix.isEmpty() || !config.anonymousEmailSuffix.contains(u'@')) {
@@ -162,6 +174,7 @@ std::optional<BackendConfig> BackendOptions::parse(const QStringList& arguments,
         || !readSeconds(parser, u"pairing-code-ttl"_s, &config.pairingCodeTtlMs, error)
         || !readSeconds(parser, u"pairing-failure-window"_s, &config.pairingFailureWindowMs, error)
         || !readSeconds(parser, u"clip-url-ttl"_s, &config.clipUrlTtlMs, error)
+        || !readSeconds(parser, u"authorization-code-ttl"_s, &config.authorizationCodeTtlMs, error)
         || !readCount(parser, u"pairing-max-failures"_s, &config.pairingMaxFailures, error)
         || !readCount(parser, u"pairing-max-failures-per-minute"_s, &config.pairingMaxFailuresPerMinute, error))
         return std::nullopt;

@@ -6,7 +6,9 @@
 class Accounts;
 class ClipUrlSigner;
 class Database;
+class IdTokenSigner;
 class PairingAttemptLimiter;
+class PushHub;
 class RequestJournal;
 class ServerSettings;
 class Sessions;
@@ -22,6 +24,8 @@ struct BackendServices {
     ClipUrlSigner& clipUrls;
     RequestJournal& journal;
     PairingAttemptLimiter& pairingLimiter;
+    IdTokenSigner& idTokens;
+    PushHub& push;
     QUrl baseUrl;
 };
 

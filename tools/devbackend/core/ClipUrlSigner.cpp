@@ -1,22 +1,14 @@
 #include "core/ClipUrlSigner.h"
 
 #include "core/PasswordHasher.h"
-#include "core/RandomSource.h"
-#include "storage/Database.h"
+#include "core/StoredSecret.h"
 
 #include <QMessageAuthenticationCode>
 #include <QUrlQuery>
 
 ClipUrlSigner::ClipUrlSigner(Database& database)
-{
-    auto find = database.prepare("SELECT value FROM secrets WHERE name = 'clip-url-key'");
-    if (find.step()) {
-        m_key = find.blob(0);
-        return;
-    }
-    m_key = RandomSource::bytes(32);
-    database.prepare("INSERT INTO secrets (name, value) VALUES ('clip-url-key', ?)").bindAll(m_key).run();
-}
+    : m_key(StoredSecret::key(database, "clip-url-key"))
+{ }
 
 QByteArray ClipUrlSigner::sign(const QString& clipUuid, qint64 expiresAtMs) const
 {

@@ -11,12 +11,14 @@ using namespace Qt::StringLiterals;
 DevBackend::DevBackend(const BackendConfig& config, Database& database, ServerSettings& serverSettings)
     : m_config(config)
     , m_database(database)
+    , m_push(database)
     , m_sessions(database, config)
-    , m_accounts(database, config)
+    , m_accounts(database, config, m_push)
     , m_clipUrls(database)
+    , m_idTokens(database)
     , m_pairingLimiter(config)
     , m_services { config, database, m_sessions, m_accounts, serverSettings, m_clipUrls, m_journal, m_pairingLimiter,
-        QUrl() }
+        m_idTokens, m_push, QUrl() }
     , m_accountApi(m_services)
     , m_deviceApi(m_services)
     , m_subjectApi(m_services)
@@ -25,6 +27,7 @@ DevBackend::DevBackend(const BackendConfig& config, Database& database, ServerSe
     , m_notificationApi(m_services)
     , m_feedbackApi(m_services)
     , m_testControlApi(m_services)
+    , m_identityProviderApi(m_services)
 {
     m_accountApi.addRoutes(m_router);
     m_deviceApi.addRoutes(m_router);
@@ -33,6 +36,7 @@ DevBackend::DevBackend(const BackendConfig& config, Database& database, ServerSe
     m_pairingApi.addRoutes(m_router);
     m_notificationApi.addRoutes(m_router);
     m_feedbackApi.addRoutes(m_router);
+    m_identityProviderApi.addRoutes(m_router);
     if (m_config.testControl)
         m_testControlApi.addRoutes(m_router);
 }
@@ -92,9 +96,12 @@ HttpResponse DevBackend::handle(const HttpRequest& request)
             transaction.commit();
             for (const auto& action : context.afterCommit)
                 action();
+            m_push.flush();
         } catch (const ApiError& failure) {
+            m_push.discard();
             response = error(failure.status(), failure.code(), failure.message(), request);
         } catch (const std::exception& failure) {
+            m_push.discard();
             QTextStream(stderr) << "error: " << request.method << " /" << request.path() << ": " << failure.what()
                                 << Qt::endl;
             response

@@ -4,6 +4,7 @@
 #include "api/ClipApi.h"
 #include "api/DeviceApi.h"
 #include "api/FeedbackApi.h"
+#include "api/IdentityProviderApi.h"
 #include "api/NotificationApi.h"
 #include "api/PairingApi.h"
 #include "api/SubjectApi.h"
@@ -13,12 +14,14 @@
 #include "core/BackendServices.h"
 #include "core/ClipUrlSigner.h"
 #include "core/ErrorCode.h"
+#include "core/IdTokenSigner.h"
 #include "core/PairingAttemptLimiter.h"
 #include "core/RequestJournal.h"
 #include "core/Router.h"
 #include "core/ServerSettings.h"
 #include "core/Sessions.h"
 #include "http/HttpHandler.h"
+#include "push/PushHub.h"
 #include "storage/Database.h"
 
 #include <QUrl>
@@ -31,6 +34,9 @@ public:
 
     void setBaseUrl(const QUrl& baseUrl) { m_services.baseUrl = baseUrl; }
 
+    // The push channel, for the connections that ask for it.
+    PushHub& push() { return m_push; }
+
     HttpResponse handle(const HttpRequest& request) override;
     HttpResponse reject(int status, const QString& reason, const HttpRequest& partial) override;
 
@@ -40,9 +46,11 @@ private:
 
     const BackendConfig& m_config;
     Database& m_database;
+    PushHub m_push;
     Sessions m_sessions;
     Accounts m_accounts;
     ClipUrlSigner m_clipUrls;
+    IdTokenSigner m_idTokens;
     RequestJournal m_journal;
     PairingAttemptLimiter m_pairingLimiter;
     BackendServices m_services;
@@ -55,4 +63,5 @@ private:
     NotificationApi m_notificationApi;
     FeedbackApi m_feedbackApi;
     TestControlApi m_testControlApi;
+    IdentityProviderApi m_identityProviderApi;
 };

@@ -28,11 +28,13 @@ bool containsToken(const QByteArray& headerValue, QByteArrayView token)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, const HttpLimits& limits, QObject* parent)
+HttpConnection::HttpConnection(
+    QTcpSocket* socket, HttpHandler& handler, const HttpLimits& limits, const HttpUpgrade* upgrade, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_handler(handler)
     , m_limits(limits)
+    , m_upgrade(upgrade)
 {
     m_socket->setParent(this);
     m_idleTimer.setSingleShot(true);
@@ -69,6 +71,10 @@ void HttpConnection::onReadyRead()
             return;
         }
         case State::Head: {
+            // The first request line decides whether the connection stays HTTP; until it is complete
+            // nothing is read.
+            if (m_upgrade && !m_upgradeChecked && (handOverForUpgrade() || !m_upgradeChecked))
+                return;
             m_buffer += m_socket->readAll();
             const qsizetype end = m_buffer.indexOf("\r\n\r\n");
             if (end < 0) {
@@ -102,6 +108,27 @@ void HttpConnection::onReadyRead()
             break;
         }
     }
+}
+
+bool HttpConnection::handOverForUpgrade()
+{
+    // Peeked, not read: the taker reads the request itself.
+    const QByteArray start = m_socket->peek(maxRequestLineBytes);
+    const qsizetype lineEnd = start.indexOf("\r\n");
+    if (lineEnd < 0 && start.size() < maxRequestLineBytes)
+        return false;
+    m_upgradeChecked = true;
+    const QList<QByteArray> requestLine = start.left(lineEnd).split(' ');
+    if (lineEnd < 0 || requestLine.size() != 3 || requestLine[0] != "GET"
+        || requestLine[1].split('?').first() != m_upgrade->path)
+        return false;
+    QTcpSocket* socket = m_socket;
+    m_idleTimer.stop();
+    socket->disconnect(this);
+    socket->setParent(nullptr);
+    m_upgrade->takeOver(socket);
+    deleteLater();
+    return true;
 }
 
 bool HttpConnection::parseHead(const QByteArray& head)

@@ -43,5 +43,5 @@ quint16 HttpServer::port() const
 void HttpServer::acceptPending()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection())
-        new HttpConnection(socket, m_handler, m_limits, this);
+        new HttpConnection(socket, m_handler, m_limits, m_upgrade ? &*m_upgrade : nullptr, this);
 }

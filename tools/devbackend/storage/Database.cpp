@@ -128,6 +128,33 @@ CREATE TABLE IF NOT EXISTS secrets (
     name TEXT PRIMARY KEY,
     value BLOB NOT NULL
 );
+CREATE TABLE IF NOT EXISTS authorization_codes (
+    code_digest TEXT PRIMARY KEY,
+    client_id TEXT NOT NULL,
+    redirect_uri TEXT NOT NULL,
+    code_challenge TEXT NOT NULL,
+    email TEXT NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS push_channels (
+    fcm_token TEXT PRIMARY KEY,
+    created_at INTEGER NOT NULL,
+    last_seen_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS push_channel_topics (
+    fcm_token TEXT NOT NULL REFERENCES push_channels(fcm_token) ON DELETE CASCADE,
+    topic TEXT NOT NULL,
+    PRIMARY KEY (fcm_token, topic)
+);
+CREATE TABLE IF NOT EXISTS push_messages (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    fcm_token TEXT NOT NULL REFERENCES push_channels(fcm_token) ON DELETE CASCADE,
+    topic TEXT,
+    data TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS push_messages_by_token ON push_messages(fcm_token, seq);
 )sql";
 
 } // namespace
