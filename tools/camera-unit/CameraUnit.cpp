@@ -16,6 +16,7 @@
 #include "messaging/model/CurrentCameraIdData.h"
 #include "messaging/model/EnableData.h"
 #include "messaging/model/PayloadFields.h"
+#include "messaging/model/RtcMessageSubtype.h"
 #include "messaging/model/SpeakData.h"
 #include "messaging/model/SubjectActivityData.h"
 #include "messaging/model/SwapCameraControlData.h"
@@ -276,7 +277,7 @@ void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann:
     auto found = m_peers.find(station);
     if (found == m_peers.end()) {
         UnitPeerConnection::Settings settings { m_options.deviceId, station, m_options.videoCodec,
-            m_options.iceAddresses };
+            m_options.iceAddresses, m_options.toneVolume };
         auto peer = std::make_unique<UnitPeerConnection>(std::move(settings));
         connect(peer.get(), &UnitPeerConnection::send, this,
             [this, station](const QString& subtype, const std::optional<QString>& dataText) {
@@ -287,6 +288,7 @@ void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann:
         peer->setSendingVideo(m_state.sendingVideo);
         peer->setShowingTalkbackVideo(m_state.receivingVideo);
         peer->setIceBlocked(m_iceBlocked);
+        peer->setHoldingMedia(m_holdingMedia);
         try {
             peer->start();
         } catch (const std::exception& error) {
@@ -478,6 +480,21 @@ void CameraUnit::runCommand(const nlohmann::ordered_json& command)
                 peer->setIceBlocked(m_iceBlocked);
             if (m_peers.empty())
                 EventLog::write({ { "event", "iceBlocked" }, { "blocked", m_iceBlocked } });
+        } else if (command.contains("holdMedia")) {
+            // A frozen capture: no RTP leaves, while the broker, statuses and ICE go on.
+            m_holdingMedia = command.at("holdMedia").get<bool>();
+            for (const auto& [station, peer] : m_peers)
+                peer->setHoldingMedia(m_holdingMedia);
+            EventLog::write({ { "event", "mediaHeld" }, { "held", m_holdingMedia } });
+        } else if (command.contains("rtcBye")) {
+            // Ends the peer connection with one station, as a unit that stops streaming to it.
+            const QString station = QString::fromStdString(command.at("rtcBye").get<std::string>());
+            if (station.isEmpty())
+                throw std::invalid_argument("rtcBye: a station id");
+            publishEnvelope(prefix() + QStringLiteral("/rtc/") + station, wireName(CoreMessageType::rtc),
+                wireName(RtcMessageSubtype::bye), std::nullopt);
+            if (m_peers.erase(station) > 0)
+                EventLog::write({ { "event", "peerClosed" }, { "station", text(station) } });
         } else if (command.contains("drop")) {
             // Gone without a word, as when the phone loses its network.
             m_audio.stop();

@@ -10,6 +10,7 @@
 #include "messaging/model/SessionDescriptionMessage.h"
 
 #include <gst/gst.h>
+#include <gst/rtp/rtp.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
@@ -18,6 +19,11 @@
 
 namespace {
 constexpr int kReportMs = 500;
+constexpr int kFeedbackReportMs = 1000;
+// The header extension that numbers packets across streams, so the receiver's feedback tells the
+// sender what arrived when; the id is the unit's own choice when it offers.
+const QString kTransportWideCc = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
+constexpr int kTransportWideCcId = 1;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
@@ -34,15 +40,18 @@ QString enumNick(GType type, int value)
 
 } // namespace
 
-// One outgoing track and its switch: the picture's source (its pattern goes black while off) or the
-// sound's mute switch.
+// One outgoing track and its switches: the picture's source (its pattern goes black while off) or the
+// sound's mute switch, and the valve that holds the media back before it is encoded.
 struct UnitPeerConnection::Track {
     std::unique_ptr<RtpSendTrack> rtp;
     GstElement* control = nullptr;
+    GstElement* hold = nullptr;
     ~Track()
     {
         if (control)
             gst_object_unref(control);
+        if (hold)
+            gst_object_unref(hold);
     }
 };
 
@@ -54,6 +63,8 @@ UnitPeerConnection::UnitPeerConnection(Settings settings, QObject* parent)
         gst_init(nullptr, nullptr);
     m_reportTimer.setInterval(kReportMs);
     connect(&m_reportTimer, &QTimer::timeout, this, &UnitPeerConnection::report);
+    m_feedbackTimer.setInterval(kFeedbackReportMs);
+    connect(&m_feedbackTimer, &QTimer::timeout, this, &UnitPeerConnection::reportFeedback);
 }
 
 UnitPeerConnection::~UnitPeerConnection()
@@ -91,10 +102,13 @@ void UnitPeerConnection::build()
     m_audio = makeAudioTrack();
     setSendingVideo(m_sendingVideo);
     setSendingAudio(m_sendingAudio);
-    // The polite side answers: its tracks wait for the offer's payload types.
+    setHoldingMedia(m_holdingMedia);
+    // The polite side answers: its tracks wait for the offer's payload types and extension ids.
     if (!isPolite()) {
-        m_video->rtp->link(m_pipeline, m_webrtc);
-        m_audio->rtp->link(m_pipeline, m_webrtc);
+        for (Track* track : { m_video.get(), m_audio.get() }) {
+            track->rtp->addHeaderExtension(kTransportWideCcId, kTransportWideCc);
+            track->rtp->link(m_pipeline, m_webrtc);
+        }
     }
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     EventLog::write({ { "event", "peerBuilt" }, { "station", unitText(m_settings.stationId) },
@@ -115,6 +129,9 @@ void UnitPeerConnection::tearDown()
     m_webrtc = nullptr;
     m_busy = false;
     m_stamping = false;
+    // A new engine connection is watched again once it is connected.
+    m_watchingFeedback = false;
+    m_feedbackTimer.stop();
 }
 
 void UnitPeerConnection::rebuild(const char* why)
@@ -135,7 +152,7 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
     const QString description
         = QStringLiteral("videotestsrc name=source is-live=true pattern=black "
                          "! video/x-raw,width=%1,height=%2,framerate=30/1,format=I420 ! identity name=stamp "
-                         "! queue max-size-buffers=2 ! %3 ! capsfilter name=caps")
+                         "! valve name=hold ! queue max-size-buffers=2 ! %3 ! capsfilter name=caps")
               .arg(kWidth)
               .arg(kHeight)
               .arg(encoder);
@@ -150,6 +167,7 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
     track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("video"),
         h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
     track->control = track->rtp->element("source");
+    track->hold = track->rtp->element("hold");
     GstElement* stamp = track->rtp->element("stamp");
     GstPad* stampPad = gst_element_get_static_pad(stamp, "src");
     gst_pad_add_probe(stampPad, GST_PAD_PROBE_TYPE_BUFFER,
@@ -161,12 +179,14 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
 
 std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeAudioTrack()
 {
-    static const char* description
-        = "audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! audioconvert ! audioresample "
-          "! audio/x-raw,rate=48000,channels=1 ! volume name=volume mute=true ! opusenc "
-          "! rtpopuspay name=payloader pt=111 ! capsfilter name=caps";
+    // Without dithering a volume of 0 stays digital silence.
+    const QString description
+        = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=%1 ! audioconvert dithering=none "
+                         "! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=volume mute=true "
+                         "! valve name=hold ! opusenc ! rtpopuspay name=payloader pt=111 ! capsfilter name=caps")
+              .arg(m_settings.toneVolume);
     GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(description, FALSE, &error);
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
     if (!bin) {
         const std::string text = error ? error->message : "";
         g_clear_error(&error);
@@ -175,6 +195,7 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeAudioTrack()
     auto track = std::make_unique<Track>();
     track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
     track->control = track->rtp->element("volume");
+    track->hold = track->rtp->element("hold");
     return track;
 }
 
@@ -199,6 +220,15 @@ void UnitPeerConnection::setSendingVideo(bool enabled)
 void UnitPeerConnection::setShowingTalkbackVideo(bool showing)
 {
     m_showingVideo = showing;
+}
+
+void UnitPeerConnection::setHoldingMedia(bool held)
+{
+    m_holdingMedia = held;
+    for (Track* track : { m_video.get(), m_audio.get() }) {
+        if (track)
+            g_object_set(track->hold, "drop", held, nullptr);
+    }
 }
 
 void UnitPeerConnection::setIceBlocked(bool blocked)
@@ -305,6 +335,9 @@ void UnitPeerConnection::handleDescription(const nlohmann::ordered_json& data)
                 continue;
             if (const auto payloadType = SdpPayloadTypes::find(text, rtp.kind(), rtp.encodingName()))
                 rtp.setPayloadType(*payloadType);
+            // An answer may carry only extensions the offer names, under the offer's ids.
+            if (const auto id = SdpPayloadTypes::extensionId(text, rtp.kind(), kTransportWideCc))
+                rtp.addHeaderExtension(*id, kTransportWideCc);
             rtp.link(m_pipeline, m_webrtc);
         }
     }
@@ -378,6 +411,35 @@ void UnitPeerConnection::onState(const QString& kind, const QString& state)
 {
     EventLog::write({ { "event", "peerState" }, { "station", unitText(m_settings.stationId) },
         { "kind", unitText(kind) }, { "state", unitText(state) } });
+    if (kind == QLatin1String("connection") && state == QLatin1String("connected"))
+        watchFeedback();
+}
+
+// The RTP session exists once the engine connection is up; with one bundle every stream is in
+// session 0. Feedback cannot arrive before: it needs the secured transport.
+void UnitPeerConnection::watchFeedback()
+{
+    if (m_watchingFeedback || !m_webrtc)
+        return;
+    GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin");
+    if (!rtpbin)
+        return;
+    GObject* session = nullptr;
+    g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
+    gst_object_unref(rtpbin);
+    if (!session)
+        return;
+    g_signal_connect(session, "on-feedback-rtcp", G_CALLBACK(&UnitPeerConnection::handleFeedback), &m_twccFeedback);
+    g_object_unref(session);
+    m_watchingFeedback = true;
+    m_twccFeedback = 0;
+    m_feedbackTimer.start();
+}
+
+void UnitPeerConnection::reportFeedback()
+{
+    EventLog::write({ { "event", "feedback" }, { "station", unitText(m_settings.stationId) },
+        { "twccPerSecond", m_twccFeedback.exchange(0) } });
 }
 
 void UnitPeerConnection::report()
@@ -508,4 +570,11 @@ int UnitPeerConnection::talkbackVideoProbe(GstPad*, void*, void* context)
 {
     ++static_cast<UnitPeerConnection*>(context)->m_talkbackFrames;
     return GST_PAD_PROBE_OK;
+}
+
+void UnitPeerConnection::handleFeedback(
+    void*, unsigned type, unsigned fbtype, unsigned, unsigned, void*, void* context)
+{
+    if (type == GST_RTCP_TYPE_RTPFB && fbtype == GST_RTCP_RTPFB_TYPE_TWCC)
+        ++*static_cast<std::atomic<int>*>(context);
 }
