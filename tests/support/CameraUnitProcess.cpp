@@ -87,6 +87,13 @@ bool CameraUnitProcess::waitForExit(int timeoutMs)
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+int CameraUnitProcess::exitCode() const
+{
+    if (m_process.state() != QProcess::NotRunning || m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process.exitCode();
+}
+
 CameraUnitProcess::Predicate CameraUnitProcess::received(const QString& subtype, const QString& sender)
 {
     return [subtype = subtype.toStdString(), sender = sender.toStdString()](const Event& event) {

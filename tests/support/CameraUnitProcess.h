@@ -36,6 +36,8 @@ public:
     // SIGTERM or SIGINT, then waits for the exit; true when it ended by itself with exit code 0.
     bool stop(int signal = 15);
     bool waitForExit(int timeoutMs = 20000);
+    // The exit code once the unit has ended by itself; -1 while it runs or after a crash.
+    int exitCode() const;
 
     // Matchers for the common events.
     static Predicate received(const QString& subtype, const QString& sender);

@@ -303,6 +303,56 @@ private Q_SLOTS:
         QVERIFY(connected());
     }
 
+    // The quiet room: a unit with its tone at 0 still sends sound, digital silence. A frozen capture:
+    // the unit holds its media back while it stays connected, and nothing reaches the station until
+    // it resumes.
+    void quietSoundArrivesAndHeldMediaDoesNot()
+    {
+        startUnit(QStringLiteral("b10"), { QStringLiteral("--tone-volume"), QStringLiteral("0") });
+        startStation(QStringLiteral("a10"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("audio", true);
+        QVERIFY(m_unit->waitFor([](const Event& event) {
+            return event.value("event", "") == "applied" && event.at("media").value("audio", false);
+        }));
+        const int enabled = m_connection->remoteAudioBufferCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->remoteAudioBufferCount() >= enabled + 50, kConnectMs);
+        QCOMPARE(m_connection->remoteAudioPeak(), 0.0);
+
+        m_unit->send({ { "holdMedia", true } });
+        QVERIFY(m_unit->waitForEvent("mediaHeld"));
+        // What was under way when the unit held back drains first.
+        QTest::qWait(1000);
+        const int held = m_connection->remoteAudioBufferCount();
+        const int frames = m_remote.frameCount();
+        QTest::qWait(3000);
+        QCOMPARE(m_connection->remoteAudioBufferCount(), held);
+        QCOMPARE(m_remote.frameCount(), frames);
+        QVERIFY(connected());
+
+        m_unit->send({ { "holdMedia", false } });
+        QTRY_VERIFY_WITH_TIMEOUT(m_connection->remoteAudioBufferCount() >= held + 50, kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_remote.frameCount() >= frames + 30, kConnectMs);
+    }
+
+    // A unit that ends the peer connection itself: the station hears its rtc bye, and the unit's
+    // side is gone, its media with it.
+    void rtcByeEndsTheUnitsSide()
+    {
+        startUnit(QStringLiteral("b11"));
+        startStation(QStringLiteral("a11"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected() && m_connection->remoteAudioBufferCount() > 0, kConnectMs);
+        m_unit->send({ { "rtcBye", "a11" } });
+        QTRY_VERIFY_WITH_TIMEOUT(m_journal.contains(QStringLiteral("b11 bye")), 10000);
+        QVERIFY(m_unit->waitFor([](const Event& event) {
+            return event.value("event", "") == "peerClosed" && event.value("station", "") == "a11";
+        }));
+        QTest::qWait(1000);
+        const int heard = m_connection->remoteAudioBufferCount();
+        QTest::qWait(2000);
+        QCOMPARE(m_connection->remoteAudioBufferCount(), heard);
+    }
+
     void unitOfferingOnlyH264IsWatchedInH264()
     {
         startUnit(QStringLiteral("b6"), { QStringLiteral("--video-codec"), QStringLiteral("H264") });
