@@ -2,6 +2,7 @@
 
 #include "AudioLevelSource.h"
 #include "EventLog.h"
+#include "ReceivedPublication.h"
 #include "UnitMqttClient.h"
 #include "UnitPeerConnection.h"
 
@@ -31,11 +32,6 @@
 namespace {
 
 constexpr int kLastWordsMs = 3000;
-
-nlohmann::ordered_json eventData(const std::optional<nlohmann::ordered_json>& data)
-{
-    return data ? *data : nlohmann::ordered_json();
-}
 
 std::string text(const QString& value)
 {
@@ -229,28 +225,18 @@ void CameraUnit::updateActivity(int level)
 
 void CameraUnit::onMessage(const QString& topic, const QByteArray& payload)
 {
-    MqttPayloadCodec::Decoded decoded;
-    try {
-        decoded = MqttPayloadCodec::decodePublication(payload);
-    } catch (const std::exception& error) {
-        EventLog::write({ { "event", "unreadable" }, { "topic", text(topic) }, { "error", error.what() } });
+    const auto decoded = ReceivedPublication::read(topic, payload, m_options.deviceId);
+    if (!decoded)
         return;
-    }
-    const Message& message = decoded.message;
-    // The broker hands a publisher its own publications back.
-    if (message.sender == m_options.deviceId)
-        return;
-    EventLog::write({ { "event", "received" }, { "topic", text(topic) }, { "type", text(message.type) },
-        { "subtype", text(message.subtype) }, { "sender", text(message.sender) },
-        { "data", eventData(decoded.data) } });
+    const Message& message = decoded->message;
     const auto type = fromWireName<CoreMessageType>(message.type);
     try {
         if (type == CoreMessageType::info && topic == discoveryTopic())
             handleInfo(message);
         else if (type == CoreMessageType::rtc)
-            handleRtc(message, decoded.data);
+            handleRtc(message, decoded->data);
         else if (type == CoreMessageType::control)
-            handleControl(topic, message, decoded.data);
+            handleControl(topic, message, decoded->data);
     } catch (const std::exception& error) {
         EventLog::write({ { "event", "unreadable" }, { "topic", text(topic) }, { "error", error.what() } });
     }
@@ -281,8 +267,8 @@ void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann:
         auto peer = std::make_unique<UnitPeerConnection>(std::move(settings));
         connect(peer.get(), &UnitPeerConnection::send, this,
             [this, station](const QString& subtype, const std::optional<QString>& dataText) {
-                publishEnvelope(prefix() + QStringLiteral("/rtc/") + station, wireName(CoreMessageType::rtc), subtype,
-                    dataText);
+                publishEnvelope(
+                    prefix() + QStringLiteral("/rtc/") + station, wireName(CoreMessageType::rtc), subtype, dataText);
             });
         peer->setSendingAudio(m_state.sendingAudio);
         peer->setSendingVideo(m_state.sendingVideo);

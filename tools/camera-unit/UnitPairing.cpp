@@ -1,6 +1,7 @@
 #include "UnitPairing.h"
 
 #include "EventLog.h"
+#include "ReceivedPublication.h"
 
 #include "messaging/CoreMessageType.h"
 #include "messaging/MqttPayloadCodec.h"
@@ -51,8 +52,9 @@ void UnitPairing::start()
     m_client = std::make_unique<UnitMqttClient>(std::move(connection));
     connect(m_client.get(), &UnitMqttClient::connected, this, &UnitPairing::onConnected);
     connect(m_client.get(), &UnitMqttClient::subscribed, this, &UnitPairing::onSubscribed);
-    connect(m_client.get(), &UnitMqttClient::connectionLost, this,
-        [] { EventLog::write({ { "event", "disconnected" } }); });
+    connect(m_client.get(), &UnitMqttClient::connectionLost, this, [] {
+        EventLog::write({ { "event", "disconnected" } });
+    });
     connect(m_client.get(), &UnitMqttClient::messageArrived, this, &UnitPairing::onMessage);
     m_client->start();
 }
@@ -70,8 +72,8 @@ void UnitPairing::onSubscribed()
         return;
     m_listening = true;
     if (m_settings.role == Role::producer) {
-        EventLog::write({ { "event", "pairingCode" }, { "code", text(m_settings.code) },
-            { "groupId", text(m_settings.groupId) } });
+        EventLog::write(
+            { { "event", "pairingCode" }, { "code", text(m_settings.code) }, { "groupId", text(m_settings.groupId) } });
     } else {
         // The first request after one interval, then one per interval until an answer.
         m_requestTimer.start();
@@ -82,20 +84,10 @@ void UnitPairing::onMessage(const QString& topic, const QByteArray& payload)
 {
     if (m_finished || topic != this->topic())
         return;
-    MqttPayloadCodec::Decoded decoded;
-    try {
-        decoded = MqttPayloadCodec::decodePublication(payload);
-    } catch (const std::exception& error) {
-        EventLog::write({ { "event", "unreadable" }, { "topic", text(topic) }, { "error", error.what() } });
+    const auto decoded = ReceivedPublication::read(topic, payload, m_settings.deviceId);
+    if (!decoded)
         return;
-    }
-    const Message& message = decoded.message;
-    // The broker hands a publisher its own publications back.
-    if (message.sender == m_settings.deviceId)
-        return;
-    EventLog::write({ { "event", "received" }, { "topic", text(topic) }, { "type", text(message.type) },
-        { "subtype", text(message.subtype) }, { "sender", text(message.sender) },
-        { "data", decoded.data ? *decoded.data : nlohmann::ordered_json() } });
+    const Message& message = decoded->message;
     if (message.sender.isEmpty()) {
         ignore(message.subtype, message.sender, "no sender");
         return;
@@ -105,7 +97,7 @@ void UnitPairing::onMessage(const QString& topic, const QByteArray& payload)
         ignore(message.subtype, message.sender, "not a pairing message");
         return;
     }
-    const nlohmann::ordered_json data = decoded.data.value_or(nlohmann::ordered_json());
+    const nlohmann::ordered_json data = decoded->data.value_or(nlohmann::ordered_json());
     try {
         if (m_settings.role == Role::consumer && subtype == PairingMessageSubtype::response)
             handleResponse(message.sender, data);
@@ -135,8 +127,8 @@ void UnitPairing::handleRequest(const QString& sender, const nlohmann::ordered_j
     }
     m_peer = sender;
     m_accepted = false;
-    EventLog::write({ { "event", "pairingRequest" }, { "peer", text(sender) },
-        { "deviceName", text(request.deviceName) } });
+    EventLog::write(
+        { { "event", "pairingRequest" }, { "peer", text(sender) }, { "deviceName", text(request.deviceName) } });
     if (m_settings.answer != Answer::script)
         decide(m_settings.answer == Answer::accept);
 }
@@ -209,7 +201,7 @@ bool UnitPairing::publish(const QString& subtype, const std::optional<QString>& 
         delivered = m_client->publishAndWait(topic(), bytes, kLastWordsMs);
     else
         m_client->publish(topic(), bytes);
-    EventLog::write({ { "event", "published" }, { "topic", text(topic()) }, { "type", "pairing" },
-        { "subtype", text(subtype) } });
+    EventLog::write(
+        { { "event", "published" }, { "topic", text(topic()) }, { "type", "pairing" }, { "subtype", text(subtype) } });
     return delivered;
 }

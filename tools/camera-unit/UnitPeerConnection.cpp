@@ -22,7 +22,8 @@ constexpr int kReportMs = 500;
 constexpr int kFeedbackReportMs = 1000;
 // The header extension that numbers packets across streams, so the receiver's feedback tells the
 // sender what arrived when; the id is the unit's own choice when it offers.
-const QString kTransportWideCc = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
+const QString kTransportWideCc
+    = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
 constexpr int kTransportWideCcId = 1;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
@@ -111,8 +112,8 @@ void UnitPeerConnection::build()
         }
     }
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-    EventLog::write({ { "event", "peerBuilt" }, { "station", unitText(m_settings.stationId) },
-        { "polite", isPolite() }, { "videoCodec", unitText(m_settings.videoCodec) } });
+    EventLog::write({ { "event", "peerBuilt" }, { "station", unitText(m_settings.stationId) }, { "polite", isPolite() },
+        { "videoCodec", unitText(m_settings.videoCodec) } });
 }
 
 void UnitPeerConnection::tearDown()
@@ -164,8 +165,8 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
         throw std::runtime_error("video track: " + text);
     }
     auto track = std::make_unique<Track>();
-    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("video"),
-        h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
+    track->rtp = std::make_unique<RtpSendTrack>(
+        bin, QStringLiteral("video"), h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
     track->control = track->rtp->element("source");
     track->hold = track->rtp->element("hold");
     GstElement* stamp = track->rtp->element("stamp");
@@ -234,7 +235,8 @@ void UnitPeerConnection::setHoldingMedia(bool held)
 void UnitPeerConnection::setIceBlocked(bool blocked)
 {
     m_iceBlocked = blocked;
-    EventLog::write({ { "event", "iceBlocked" }, { "station", unitText(m_settings.stationId) }, { "blocked", blocked } });
+    EventLog::write(
+        { { "event", "iceBlocked" }, { "station", unitText(m_settings.stationId) }, { "blocked", blocked } });
     if (blocked)
         return;
     for (const auto& [index, candidate] : std::exchange(m_heldLocal, {}))
@@ -342,31 +344,33 @@ void UnitPeerConnection::handleDescription(const nlohmann::ordered_json& data)
         }
     }
     m_busy = true;
-    applyRemote(gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp),
+    applyRemote(
+        gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp),
         isOffer);
 }
 
 void UnitPeerConnection::applyRemote(GstWebRTCSessionDescription* description, bool isOffer)
 {
-    g_signal_emit_by_name(m_webrtc, "set-remote-description", description, promise([this, isOffer](const GstStructure*) {
-        if (!isOffer) {
-            m_busy = false;
-            return;
-        }
-        g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise([this](const GstStructure* reply) {
-            GstWebRTCSessionDescription* answer = nullptr;
-            if (reply)
-                gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-            m_busy = false;
-            if (!answer) {
-                EventLog::write({ { "event", "peerError" }, { "error", "no answer" } });
+    g_signal_emit_by_name(
+        m_webrtc, "set-remote-description", description, promise([this, isOffer](const GstStructure*) {
+            if (!isOffer) {
+                m_busy = false;
                 return;
             }
-            g_signal_emit_by_name(m_webrtc, "set-local-description", answer, nullptr);
-            sendDescription(answer);
-            gst_webrtc_session_description_free(answer);
+            g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise([this](const GstStructure* reply) {
+                GstWebRTCSessionDescription* answer = nullptr;
+                if (reply)
+                    gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+                m_busy = false;
+                if (!answer) {
+                    EventLog::write({ { "event", "peerError" }, { "error", "no answer" } });
+                    return;
+                }
+                g_signal_emit_by_name(m_webrtc, "set-local-description", answer, nullptr);
+                sendDescription(answer);
+                gst_webrtc_session_description_free(answer);
+            }));
         }));
-    }));
     gst_webrtc_session_description_free(description);
 }
 
@@ -402,8 +406,7 @@ void UnitPeerConnection::onLocalCandidate(int mLineIndex, const QString& candida
     record.sdp = candidate;
     record.sdpMLineIndex = mLineIndex;
     record.sdpMid = WebRtcBin::localMid(m_webrtc, mLineIndex);
-    EventLog::write(
-        { { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "addIce" } });
+    EventLog::write({ { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "addIce" } });
     Q_EMIT send(QStringLiteral("addIce"), QStringLiteral("[") + record.toJson() + QStringLiteral("]"));
 }
 
@@ -558,8 +561,7 @@ int UnitPeerConnection::stampProbe(GstPad*, void* info, void* context)
 int UnitPeerConnection::talkbackAudioProbe(GstPad*, void* info, void* context)
 {
     auto* self = static_cast<UnitPeerConnection*>(context);
-    const int permille
-        = int(1000 * WebRtcBin::peakOf(GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info))));
+    const int permille = int(1000 * WebRtcBin::peakOf(GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info))));
     int seen = self->m_talkbackPeakPermille.load();
     while (permille > seen && !self->m_talkbackPeakPermille.compare_exchange_weak(seen, permille)) { }
     ++self->m_talkbackBuffers;
@@ -572,8 +574,7 @@ int UnitPeerConnection::talkbackVideoProbe(GstPad*, void*, void* context)
     return GST_PAD_PROBE_OK;
 }
 
-void UnitPeerConnection::handleFeedback(
-    void*, unsigned type, unsigned fbtype, unsigned, unsigned, void*, void* context)
+void UnitPeerConnection::handleFeedback(void*, unsigned type, unsigned fbtype, unsigned, unsigned, void*, void* context)
 {
     if (type == GST_RTCP_TYPE_RTPFB && fbtype == GST_RTCP_RTPFB_TYPE_TWCC)
         ++*static_cast<std::atomic<int>*>(context);

@@ -103,8 +103,8 @@ private:
     static int talkbackAudioProbe(GstPad* pad, void* info, void* context);
     static int talkbackVideoProbe(GstPad* pad, void* info, void* context);
     // "on-feedback-rtcp" of the RTP session, on a streaming thread.
-    static void handleFeedback(void* session, unsigned type, unsigned fbtype, unsigned senderSsrc,
-        unsigned mediaSsrc, void* fci, void* context);
+    static void handleFeedback(void* session, unsigned type, unsigned fbtype, unsigned senderSsrc, unsigned mediaSsrc,
+        void* fci, void* context);
 
     Settings m_settings;
     GstElement* m_pipeline = nullptr;

@@ -128,9 +128,9 @@ int main(int argc, char* argv[])
                     startUnit();
                     return;
                 }
-                pairing = std::make_unique<UnitPairing>(UnitPairing::Settings { connectionOf(options),
-                    options.deviceId, options.groupId, options.name, options.platform, options.pairingRole,
-                    options.pairingAnswer, code });
+                pairing = std::make_unique<UnitPairing>(
+                    UnitPairing::Settings { connectionOf(options), options.deviceId, options.groupId, options.name,
+                        options.platform, options.pairingRole, options.pairingAnswer, code });
                 QObject::connect(pairing.get(), &UnitPairing::paired, &application, [&, code, produces] {
                     // The producer's code has served: it goes before the unit runs.
                     if (produces)

@@ -29,15 +29,12 @@ private:
 
     std::unique_ptr<CameraUnitProcess> startUnit(const QString& name, const QStringList& pairing) const
     {
-        return std::make_unique<CameraUnitProcess>(QStringList { QStringLiteral("--broker"),
-                                                       QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
-                                                       QStringLiteral("--ca-file"), m_broker.caFile(),
-                                                       QStringLiteral("--user"), m_broker.user(),
-                                                       QStringLiteral("--password"), m_broker.password(),
-                                                       QStringLiteral("--backend"), m_backend->baseUrl().toString(),
-                                                       QStringLiteral("--api-key"), m_backend->apiKey(),
-                                                       QStringLiteral("--name"), name,
-                                                       QStringLiteral("--synthetic-audio") }
+        return std::make_unique<CameraUnitProcess>(
+            QStringList { QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
+                QStringLiteral("--ca-file"), m_broker.caFile(), QStringLiteral("--user"), m_broker.user(),
+                QStringLiteral("--password"), m_broker.password(), QStringLiteral("--backend"),
+                m_backend->baseUrl().toString(), QStringLiteral("--api-key"), m_backend->apiKey(),
+                QStringLiteral("--name"), name, QStringLiteral("--synthetic-audio") }
             + pairing);
     }
     std::unique_ptr<CameraUnitProcess> startProducer(const QString& answer) const
@@ -59,16 +56,13 @@ private:
         const auto& all = unit.events();
         return *std::find_if(all.begin(), all.end(), CameraUnitProcess::named(name));
     }
-    static QString field(const Event& event, const char* key)
-    {
-        return QString::fromStdString(event.value(key, ""));
-    }
+    static QString field(const Event& event, const char* key) { return QString::fromStdString(event.value(key, "")); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo::exists(CameraUnitProcess::executablePath()),
-            qPrintable(CameraUnitProcess::executablePath()));
+        QVERIFY2(
+            QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
         // One authority for the backend and the broker: the units trust one CA file.

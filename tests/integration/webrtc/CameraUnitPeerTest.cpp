@@ -99,8 +99,8 @@ private:
         QVERIFY(QTest::qWaitFor(
             [&] { return m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + stationId); },
             10000));
-        m_connection = PeerConnection::make(
-            m_messenger, {}, stationId, m_unitId, &m_local, &m_remote, std::move(timer));
+        m_connection
+            = PeerConnection::make(m_messenger, {}, stationId, m_unitId, &m_local, &m_remote, std::move(timer));
     }
 
     // What the unit received from the station and what it sent, in order, as rtcEntry writes them.
@@ -177,8 +177,8 @@ private Q_SLOTS:
     {
         qRegisterMetaType<PeerConnectionState>();
         qRegisterMetaType<IceConnectionState>();
-        QVERIFY2(QFileInfo::exists(CameraUnitProcess::executablePath()),
-            qPrintable(CameraUnitProcess::executablePath()));
+        QVERIFY2(
+            QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
         qputenv("WIMSY_CA_FILE", m_broker.caFile().toLocal8Bit());
@@ -193,13 +193,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        // What the unit did, for the reader of a failed run (signalling texts left out).
+        // What the unit and the station did, for the reader of a failed run.
         if (QTest::currentTestFailed() && m_unit) {
-            for (const Event& event : m_unit->events()) {
-                const std::string name = event.value("event", "");
-                if (name != "published" && name != "received" && name != "talkback")
-                    qInfo("unit: %s", event.dump().c_str());
-            }
+            m_unit->printEvents();
             for (const QString& line : m_logs->allMessages())
                 qInfo("station: %s", qPrintable(line.left(3000)));
         }
@@ -215,10 +211,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_broker.stop(); }
 
-    void negotiatesAndCarriesMediaBothWays_data()
-    {
-        PolitenessRows::add(1, 2);
-    }
+    void negotiatesAndCarriesMediaBothWays_data() { PolitenessRows::add(1, 2); }
     void negotiatesAndCarriesMediaBothWays()
     {
         QFETCH(QString, stationId);
@@ -229,8 +222,8 @@ private Q_SLOTS:
 
         // The polite side asks with an empty SDP and answers; only the impolite side offers.
         const QStringList fromStation = unitReceived();
-        const QStringList toStation = m_journal.filter(QRegularExpression("^" + unitId + " sdp")).replaceInStrings(
-            QRegularExpression("^" + unitId + " "), QString());
+        const QStringList toStation = m_journal.filter(QRegularExpression("^" + unitId + " sdp"))
+                                          .replaceInStrings(QRegularExpression("^" + unitId + " "), QString());
         const QStringList fromUnit = unitSent().filter(QStringLiteral("sdp"));
         QCOMPARE(toStation.mid(0, fromUnit.size()), fromUnit.mid(0, toStation.size()));
         const bool stationPolite = stationId < unitId;
@@ -245,7 +238,8 @@ private Q_SLOTS:
         // Candidates trickle both ways, one per message.
         QVERIFY(fromStation.contains(QStringLiteral("addIce")));
         QVERIFY(!m_candidatesPerMessage.isEmpty());
-        QVERIFY(std::all_of(m_candidatesPerMessage.begin(), m_candidatesPerMessage.end(), [](int n) { return n == 1; }));
+        QVERIFY(
+            std::all_of(m_candidatesPerMessage.begin(), m_candidatesPerMessage.end(), [](int n) { return n == 1; }));
         QVERIFY(m_logs->contains(QStringLiteral("Adding candidate candidate:")));
 
         // Until the station asks, the unit sends black frames and silence; asked, its stamped test
@@ -298,7 +292,8 @@ private Q_SLOTS:
         // The unit's own answer with no offer pending is stale: the collision line, and the
         // connection stays up.
         rtcFrom(m_unitId, "sdp", answer);
-        QTRY_COMPARE_WITH_TIMEOUT(m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1, 10000);
         QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
         QVERIFY(connected());
     }
@@ -416,10 +411,7 @@ private Q_SLOTS:
 
     // The subject session drops its connection and makes a new one to the same unit (the parent
     // chose the camera again): the unit takes the new session whichever side offers.
-    void aNewConnectionToTheSameUnitIsWatched_data()
-    {
-        PolitenessRows::add(8, 9);
-    }
+    void aNewConnectionToTheSameUnitIsWatched_data() { PolitenessRows::add(8, 9); }
     void aNewConnectionToTheSameUnitIsWatched()
     {
         QFETCH(QString, stationId);

@@ -20,7 +20,8 @@
 namespace {
 constexpr int kConnectMs = 30000;
 const QString kGroup = QStringLiteral("g1");
-const QString kTransportWideCc = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
+const QString kTransportWideCc
+    = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
 
 using Event = CameraUnitProcess::Event;
 } // namespace
@@ -55,7 +56,8 @@ private:
     }
     GstPromise* promise(WebRtcBin::Reply then)
     {
-        return WebRtcBin::promise(this, [] { return true; }, std::move(then));
+        return WebRtcBin::promise(
+            this, [] { return true; }, std::move(then));
     }
 
     void onRtc(const RtcMessage& message)
@@ -76,22 +78,28 @@ private:
         GstSDPMessage* sdp = nullptr;
         gst_sdp_message_new_from_text(text.toUtf8().constData(), &sdp);
         const bool isOffer = received.type.compare(QLatin1String("offer"), Qt::CaseInsensitive) == 0;
-        GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(
-            isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
-        g_signal_emit_by_name(m_webrtc, "set-remote-description", description, promise([this, isOffer](const GstStructure*) {
-            if (!isOffer)
-                return;
-            g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise([this](const GstStructure* reply) {
-                GstWebRTCSessionDescription* answer = nullptr;
-                if (reply)
-                    gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-                QVERIFY(answer);
-                g_signal_emit_by_name(m_webrtc, "set-local-description", answer, nullptr);
-                sendDescription(answer);
-                gst_webrtc_session_description_free(answer);
+        GstWebRTCSessionDescription* description
+            = gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
+        g_signal_emit_by_name(
+            m_webrtc, "set-remote-description", description, promise([this, isOffer](const GstStructure*) {
+                if (isOffer)
+                    describe("answer");
             }));
-        }));
         gst_webrtc_session_description_free(description);
+    }
+    // Creates the local "offer" or "answer", sets it and sends it to the unit.
+    void describe(const char* type)
+    {
+        g_signal_emit_by_name(m_webrtc, QByteArray("create-").append(type).constData(), nullptr,
+            promise([this, type](const GstStructure* reply) {
+                GstWebRTCSessionDescription* description = nullptr;
+                if (reply)
+                    gst_structure_get(reply, type, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+                QVERIFY(description);
+                g_signal_emit_by_name(m_webrtc, "set-local-description", description, nullptr);
+                sendDescription(description);
+                gst_webrtc_session_description_free(description);
+            }));
     }
 
     // Receives the unit's picture and sound with transport-wide feedback under this extension id:
@@ -110,18 +118,6 @@ private:
             if (transceiver)
                 gst_object_unref(transceiver);
         }
-    }
-    void offer()
-    {
-        g_signal_emit_by_name(m_webrtc, "create-offer", nullptr, promise([this](const GstStructure* reply) {
-            GstWebRTCSessionDescription* offer = nullptr;
-            if (reply)
-                gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
-            QVERIFY(offer);
-            g_signal_emit_by_name(m_webrtc, "set-local-description", offer, nullptr);
-            sendDescription(offer);
-            gst_webrtc_session_description_free(offer);
-        }));
     }
 
     static void handleIceCandidate(GstElement*, unsigned mLineIndex, char* candidate, void* context)
@@ -151,8 +147,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo::exists(CameraUnitProcess::executablePath()),
-            qPrintable(CameraUnitProcess::executablePath()));
+        QVERIFY2(
+            QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
         qputenv("WIMSY_CA_FILE", m_broker.caFile().toLocal8Bit());
@@ -160,13 +156,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        if (QTest::currentTestFailed() && m_unit) {
-            for (const Event& event : m_unit->events()) {
-                const std::string name = event.value("event", "");
-                if (name != "published" && name != "received" && name != "talkback")
-                    qInfo("unit: %s", event.dump().c_str());
-            }
-        }
+        if (QTest::currentTestFailed() && m_unit)
+            m_unit->printEvents();
         if (m_pipeline) {
             gst_element_set_state(m_pipeline, GST_STATE_NULL);
             gst_object_unref(m_pipeline);
@@ -201,12 +192,12 @@ private Q_SLOTS:
         QFETCH(int, extensionId);
         m_peerId = peerId;
         m_unitId = unitId;
-        m_unit = std::make_unique<CameraUnitProcess>(QStringList { QStringLiteral("--broker"),
-            QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()), QStringLiteral("--ca-file"),
-            m_broker.caFile(), QStringLiteral("--user"), m_broker.user(), QStringLiteral("--password"),
-            m_broker.password(), QStringLiteral("--group"), kGroup, QStringLiteral("--device-id"), unitId,
-            QStringLiteral("--subject"), QStringLiteral("s1"), QStringLiteral("--synthetic-audio"),
-            QStringLiteral("--ice-address"), QStringLiteral("127.0.0.1") });
+        m_unit = std::make_unique<CameraUnitProcess>(
+            QStringList { QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
+                QStringLiteral("--ca-file"), m_broker.caFile(), QStringLiteral("--user"), m_broker.user(),
+                QStringLiteral("--password"), m_broker.password(), QStringLiteral("--group"), kGroup,
+                QStringLiteral("--device-id"), unitId, QStringLiteral("--subject"), QStringLiteral("s1"),
+                QStringLiteral("--synthetic-audio"), QStringLiteral("--ice-address"), QStringLiteral("127.0.0.1") });
         QVERIFY(m_unit->waitForEvent("ready"));
 
         m_provider = std::make_shared<MqttProviderImpl>();
@@ -217,8 +208,7 @@ private Q_SLOTS:
                     onRtc(*rtc);
             });
         QVERIFY(QTest::qWaitFor(
-            [&] { return m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + peerId); },
-            10000));
+            [&] { return m_provider->subscribedTopics().contains(QStringLiteral("wimsy3/g1/rtc/") + peerId); }, 10000));
 
         m_pipeline = gst_pipeline_new(nullptr);
         m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
@@ -226,14 +216,15 @@ private Q_SLOTS:
         gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
         g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
         WebRtcBin::useLocalAddresses(m_webrtc, { QStringLiteral("127.0.0.1") });
-        g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&UnitTransportFeedbackTest::handleIceCandidate), this);
+        g_signal_connect(
+            m_webrtc, "on-ice-candidate", G_CALLBACK(&UnitTransportFeedbackTest::handleIceCandidate), this);
         g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&UnitTransportFeedbackTest::handleIncomingPad), nullptr);
         addReceivers(extensionId);
         gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
         if (peerId < unitId)
             send(RtcMessageSubtype::sdp, std::nullopt); // the polite side asks for an offer
         else
-            offer();
+            describe("offer");
 
         // The unit's description names the extension in every m-line, under the offer's id.
         QTRY_VERIFY_WITH_TIMEOUT(!m_unitDescriptions.isEmpty(), kConnectMs);
