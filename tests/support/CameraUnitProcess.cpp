@@ -64,6 +64,15 @@ bool CameraUnitProcess::waitForEvent(const char* name, int timeoutMs)
     return waitFor(named(name), timeoutMs);
 }
 
+void CameraUnitProcess::printEvents()
+{
+    for (const Event& event : events()) {
+        const std::string name = event.value("event", "");
+        if (name != "published" && name != "received" && name != "talkback" && name != "feedback")
+            qInfo("unit: %s", event.dump().c_str());
+    }
+}
+
 void CameraUnitProcess::send(const nlohmann::ordered_json& command)
 {
     m_process.write(QByteArray::fromStdString(command.dump() + '\n'));
@@ -85,6 +94,13 @@ bool CameraUnitProcess::waitForExit(int timeoutMs)
         return false;
     readEvents();
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+int CameraUnitProcess::exitCode() const
+{
+    if (m_process.state() != QProcess::NotRunning || m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process.exitCode();
 }
 
 CameraUnitProcess::Predicate CameraUnitProcess::received(const QString& subtype, const QString& sender)

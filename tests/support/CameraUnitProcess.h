@@ -32,10 +32,16 @@ public:
     bool waitFor(const Predicate& predicate, int timeoutMs = 20000);
     bool waitForEvent(const char* name, int timeoutMs = 20000);
 
+    // What the unit did, for the reader of a failed run: every event but the repeated traffic
+    // (publications, receptions, talk-back and feedback reports).
+    void printEvents();
+
     void send(const nlohmann::ordered_json& command);
     // SIGTERM or SIGINT, then waits for the exit; true when it ended by itself with exit code 0.
     bool stop(int signal = 15);
     bool waitForExit(int timeoutMs = 20000);
+    // The exit code once the unit has ended by itself; -1 while it runs or after a crash.
+    int exitCode() const;
 
     // Matchers for the common events.
     static Predicate received(const QString& subtype, const QString& sender);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackendSession.h"
+
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -9,9 +11,13 @@
 
 #include <functional>
 
+class QNetworkReply;
+
 // Makes the unit a device of an account at the development backend: registers it with its
-// capabilities (so the station's device list shows them), then joins the account with a pairing
-// code the account handed out. The backend's device id and the account's group id come back.
+// capabilities (so the station's device list shows them), joins the account with a pairing code the
+// account handed out, and, for a unit that hands out codes itself, asks for one (joining a new
+// anonymous account when it joined none). The device id, the account's group and its session come
+// back; a code handed out is deleted once it has served.
 class BackendRegistration : public QObject {
     Q_OBJECT
 public:
@@ -22,21 +28,35 @@ public:
         QString deviceType;
         QString name;
         QString capabilities; // JSON text
+        // A code of the account to join; empty joins none.
         QString pairingCode;
+        // After joining, ask for a pairing code of the account.
+        bool generateCode = false;
     };
 
     BackendRegistration(Request request, QObject* parent = nullptr);
 
     void run();
+    // Deletes a code this device handed out, with the session it got.
+    void deleteCode(const QString& code);
 
 Q_SIGNALS:
-    void registered(const QString& deviceId, const QString& groupId);
-    void failed(const QString& error);
+    // generatedCode is empty unless the request asked for one.
+    void registered(const BackendSession& session, const QString& generatedCode);
+    void codeDeleted();
+    // status is the HTTP status, 0 when no answer came.
+    void failed(int status, const QString& error);
 
 private:
-    void post(const QString& path, const nlohmann::ordered_json& body,
-        std::function<void(const nlohmann::ordered_json&)> onReply);
+    using Reply = std::function<void(const nlohmann::ordered_json&)>;
+    QNetworkRequest request(const QString& path) const;
+    void post(const QString& path, const nlohmann::ordered_json& body, Reply onReply);
+    void handle(QNetworkReply* reply, const QString& path, Reply onReply);
+    // Keeps the account of a generate or consume answer; false (and failed) when it has none.
+    bool takeAccount(const nlohmann::ordered_json& answer, const QString& path);
+    void generate();
 
     Request m_request;
+    BackendSession m_session;
     QNetworkAccessManager m_network;
 };

@@ -2,6 +2,7 @@
 
 #include "AudioLevelSource.h"
 #include "EventLog.h"
+#include "ReceivedPublication.h"
 #include "UnitMqttClient.h"
 #include "UnitPeerConnection.h"
 
@@ -16,6 +17,7 @@
 #include "messaging/model/CurrentCameraIdData.h"
 #include "messaging/model/EnableData.h"
 #include "messaging/model/PayloadFields.h"
+#include "messaging/model/RtcMessageSubtype.h"
 #include "messaging/model/SpeakData.h"
 #include "messaging/model/SubjectActivityData.h"
 #include "messaging/model/SwapCameraControlData.h"
@@ -30,11 +32,6 @@
 namespace {
 
 constexpr int kLastWordsMs = 3000;
-
-nlohmann::ordered_json eventData(const std::optional<nlohmann::ordered_json>& data)
-{
-    return data ? *data : nlohmann::ordered_json();
-}
 
 std::string text(const QString& value)
 {
@@ -228,28 +225,18 @@ void CameraUnit::updateActivity(int level)
 
 void CameraUnit::onMessage(const QString& topic, const QByteArray& payload)
 {
-    MqttPayloadCodec::Decoded decoded;
-    try {
-        decoded = MqttPayloadCodec::decodePublication(payload);
-    } catch (const std::exception& error) {
-        EventLog::write({ { "event", "unreadable" }, { "topic", text(topic) }, { "error", error.what() } });
+    const auto decoded = ReceivedPublication::read(topic, payload, m_options.deviceId);
+    if (!decoded)
         return;
-    }
-    const Message& message = decoded.message;
-    // The broker hands a publisher its own publications back.
-    if (message.sender == m_options.deviceId)
-        return;
-    EventLog::write({ { "event", "received" }, { "topic", text(topic) }, { "type", text(message.type) },
-        { "subtype", text(message.subtype) }, { "sender", text(message.sender) },
-        { "data", eventData(decoded.data) } });
+    const Message& message = decoded->message;
     const auto type = fromWireName<CoreMessageType>(message.type);
     try {
         if (type == CoreMessageType::info && topic == discoveryTopic())
             handleInfo(message);
         else if (type == CoreMessageType::rtc)
-            handleRtc(message, decoded.data);
+            handleRtc(message, decoded->data);
         else if (type == CoreMessageType::control)
-            handleControl(topic, message, decoded.data);
+            handleControl(topic, message, decoded->data);
     } catch (const std::exception& error) {
         EventLog::write({ { "event", "unreadable" }, { "topic", text(topic) }, { "error", error.what() } });
     }
@@ -276,17 +263,18 @@ void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann:
     auto found = m_peers.find(station);
     if (found == m_peers.end()) {
         UnitPeerConnection::Settings settings { m_options.deviceId, station, m_options.videoCodec,
-            m_options.iceAddresses };
+            m_options.iceAddresses, m_options.toneVolume };
         auto peer = std::make_unique<UnitPeerConnection>(std::move(settings));
         connect(peer.get(), &UnitPeerConnection::send, this,
             [this, station](const QString& subtype, const std::optional<QString>& dataText) {
-                publishEnvelope(prefix() + QStringLiteral("/rtc/") + station, wireName(CoreMessageType::rtc), subtype,
-                    dataText);
+                publishEnvelope(
+                    prefix() + QStringLiteral("/rtc/") + station, wireName(CoreMessageType::rtc), subtype, dataText);
             });
         peer->setSendingAudio(m_state.sendingAudio);
         peer->setSendingVideo(m_state.sendingVideo);
         peer->setShowingTalkbackVideo(m_state.receivingVideo);
         peer->setIceBlocked(m_iceBlocked);
+        peer->setHoldingMedia(m_holdingMedia);
         try {
             peer->start();
         } catch (const std::exception& error) {
@@ -478,6 +466,21 @@ void CameraUnit::runCommand(const nlohmann::ordered_json& command)
                 peer->setIceBlocked(m_iceBlocked);
             if (m_peers.empty())
                 EventLog::write({ { "event", "iceBlocked" }, { "blocked", m_iceBlocked } });
+        } else if (command.contains("holdMedia")) {
+            // A frozen capture: no RTP leaves, while the broker, statuses and ICE go on.
+            m_holdingMedia = command.at("holdMedia").get<bool>();
+            for (const auto& [station, peer] : m_peers)
+                peer->setHoldingMedia(m_holdingMedia);
+            EventLog::write({ { "event", "mediaHeld" }, { "held", m_holdingMedia } });
+        } else if (command.contains("rtcBye")) {
+            // Ends the peer connection with one station, as a unit that stops streaming to it.
+            const QString station = QString::fromStdString(command.at("rtcBye").get<std::string>());
+            if (station.isEmpty())
+                throw std::invalid_argument("rtcBye: a station id");
+            publishEnvelope(prefix() + QStringLiteral("/rtc/") + station, wireName(CoreMessageType::rtc),
+                wireName(RtcMessageSubtype::bye), std::nullopt);
+            if (m_peers.erase(station) > 0)
+                EventLog::write({ { "event", "peerClosed" }, { "station", text(station) } });
         } else if (command.contains("drop")) {
             // Gone without a word, as when the phone loses its network.
             m_audio.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackendSession.h"
 #include "CameraUnitOptions.h"
 #include "UnitState.h"
 
@@ -36,6 +37,9 @@ class CameraUnit : public QObject {
 public:
     CameraUnit(CameraUnitOptions options, AudioLevelSource& audio, QObject* parent = nullptr);
     ~CameraUnit() override;
+
+    // The account the unit registered in, when it did: kept for its calls to the backend.
+    void setBackendSession(BackendSession session) { m_backendSession = std::move(session); }
 
     void start();
     // Says bye, leaves the broker and finishes.
@@ -76,12 +80,14 @@ private:
     void updateActivity(int level);
 
     CameraUnitOptions m_options;
+    std::optional<BackendSession> m_backendSession;
     AudioLevelSource& m_audio;
     std::unique_ptr<UnitMqttClient> m_client;
     UnitState m_state;
     bool m_ready = false;
     bool m_isPlaybackActive = false;
     bool m_iceBlocked = false;
+    bool m_holdingMedia = false;
     // One peer connection per station that signalled, by the station's device id.
     std::map<QString, std::unique_ptr<UnitPeerConnection>> m_peers;
 };

@@ -87,9 +87,21 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
         QStringLiteral("api-key"), QStringLiteral("The backend's X-API-Key."), QStringLiteral("key"));
     const QCommandLineOption pairingCode(QStringLiteral("pairing-code"),
         QStringLiteral("Join the account that handed out this code."), QStringLiteral("code"));
+    const QCommandLineOption pairingRole(QStringLiteral("pairing-role"),
+        QStringLiteral("With --backend: pair on the account's pairing topic as the device that enters the code "
+                       "(consumer, needs --pairing-code) or as the one that hands out a code (producer)."),
+        QStringLiteral("role"));
+    const QCommandLineOption pairingAnswer(QStringLiteral("pairing-answer"),
+        QStringLiteral("How the producer answers a request: accept, decline, or script (a {\"pairing\":\"accept\"} "
+                       "or {\"pairing\":\"decline\"} command)."),
+        QStringLiteral("answer"), QStringLiteral("accept"));
+    const QCommandLineOption toneVolume(QStringLiteral("tone-volume"),
+        QStringLiteral("Volume of the 440 Hz tone sent to stations, 0 to 1 (0: digital silence, still sent)."),
+        QStringLiteral("volume"), QStringLiteral("0.4"));
     parser.addOptions({ broker, caFile, user, password, group, deviceId, name, subject, coreVersion, appVersion,
         platform, rejectCalls, audioSource, syntheticAudio, audioInterval, camera, battery, batteryState, connectivity,
-        videoCodec, iceAddress, script, endWithInput, backend, apiKey, pairingCode });
+        videoCodec, iceAddress, script, endWithInput, backend, apiKey, pairingCode, pairingRole, pairingAnswer,
+        toneVolume });
     parser.process(application);
 
     const auto fail = [error](const QString& text) -> std::optional<CameraUnitOptions> {
@@ -147,8 +159,29 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
         : qEnvironmentVariable("WIMSY_ICE_LOCAL_ADDRESSES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString& address : options.iceAddresses)
         address = address.trimmed();
+    options.toneVolume = parser.value(toneVolume).toDouble(&number);
+    if (!number || options.toneVolume < 0 || options.toneVolume > 1)
+        return fail(QStringLiteral("--tone-volume must be a number from 0 to 1"));
     options.script = parser.isSet(script);
     options.endWithInput = parser.isSet(endWithInput);
+
+    const QString role = parser.value(pairingRole);
+    if (role == QLatin1String("consumer"))
+        options.pairingRole = PairingRole::consumer;
+    else if (role == QLatin1String("producer"))
+        options.pairingRole = PairingRole::producer;
+    else if (parser.isSet(pairingRole))
+        return fail(QStringLiteral("--pairing-role must be consumer or producer"));
+    const QString answer = parser.value(pairingAnswer);
+    if (answer == QLatin1String("accept"))
+        options.pairingAnswer = PairingAnswer::accept;
+    else if (answer == QLatin1String("decline"))
+        options.pairingAnswer = PairingAnswer::decline;
+    else if (answer == QLatin1String("script") && options.script)
+        options.pairingAnswer = PairingAnswer::script;
+    else
+        return fail(QStringLiteral("--pairing-answer must be accept, decline or script (with --script)"));
+
     if (parser.isSet(backend)) {
         options.backend = QUrl(parser.value(backend));
         if (!options.backend.isValid())
@@ -157,8 +190,11 @@ std::optional<CameraUnitOptions> CameraUnitOptions::parse(const QCoreApplication
             options.backend.setPath(options.backend.path() + QLatin1Char('/'));
         options.apiKey = parser.value(apiKey);
         options.pairingCode = parser.value(pairingCode);
-        if (options.pairingCode.isEmpty())
-            return fail(QStringLiteral("--backend needs --pairing-code"));
+        // Only a producer may start without a code: the backend then makes it an account of its own.
+        if (options.pairingCode.isEmpty() && options.pairingRole != PairingRole::producer)
+            return fail(QStringLiteral("--backend needs --pairing-code (or --pairing-role producer)"));
+    } else if (options.pairingRole != PairingRole::none) {
+        return fail(QStringLiteral("--pairing-role needs --backend and --api-key"));
     } else if (options.groupId.isEmpty()) {
         return fail(QStringLiteral("--group is required (or --backend with --pairing-code)"));
     }

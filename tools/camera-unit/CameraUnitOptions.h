@@ -50,10 +50,22 @@ struct CameraUnitOptions {
     // With script: the end of standard input ends the unit (its parent, a test, has gone).
     bool endWithInput = false;
 
+    // Loudness of the 440 Hz tone sent to stations, 0 to 1; 0 is digital silence, still sent in packets.
+    double toneVolume = 0.4;
+
     // Registration at the development backend: root URL, API key and a pairing code of the account.
     QUrl backend;
     QString apiKey;
     QString pairingCode;
+
+    // After registering, the unit may pair with another device of the account on its pairing topic:
+    // as the device that enters a code (consumer) or the one that hands it out (producer). Without a
+    // role it joins silently with --pairing-code.
+    enum class PairingRole { none, consumer, producer };
+    PairingRole pairingRole = PairingRole::none;
+    // How the producer answers a request: at once, or as a {"pairing":…} script command says.
+    enum class PairingAnswer { accept, decline, script };
+    PairingAnswer pairingAnswer = PairingAnswer::accept;
 
     // Reads the program's arguments; on a mistake fills error and gives nothing.
     static std::optional<CameraUnitOptions> parse(const QCoreApplication& application, QString* error);

@@ -10,6 +10,7 @@
 #include "messaging/model/SessionDescriptionMessage.h"
 
 #include <gst/gst.h>
+#include <gst/rtp/rtp.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
@@ -18,6 +19,12 @@
 
 namespace {
 constexpr int kReportMs = 500;
+constexpr int kFeedbackReportMs = 1000;
+// The header extension that numbers packets across streams, so the receiver's feedback tells the
+// sender what arrived when; the id is the unit's own choice when it offers.
+const QString kTransportWideCc
+    = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
+constexpr int kTransportWideCcId = 1;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
@@ -34,15 +41,18 @@ QString enumNick(GType type, int value)
 
 } // namespace
 
-// One outgoing track and its switch: the picture's source (its pattern goes black while off) or the
-// sound's mute switch.
+// One outgoing track and its switches: the picture's source (its pattern goes black while off) or the
+// sound's mute switch, and the valve that holds the media back before it is encoded.
 struct UnitPeerConnection::Track {
     std::unique_ptr<RtpSendTrack> rtp;
     GstElement* control = nullptr;
+    GstElement* hold = nullptr;
     ~Track()
     {
         if (control)
             gst_object_unref(control);
+        if (hold)
+            gst_object_unref(hold);
     }
 };
 
@@ -54,6 +64,8 @@ UnitPeerConnection::UnitPeerConnection(Settings settings, QObject* parent)
         gst_init(nullptr, nullptr);
     m_reportTimer.setInterval(kReportMs);
     connect(&m_reportTimer, &QTimer::timeout, this, &UnitPeerConnection::report);
+    m_feedbackTimer.setInterval(kFeedbackReportMs);
+    connect(&m_feedbackTimer, &QTimer::timeout, this, &UnitPeerConnection::reportFeedback);
 }
 
 UnitPeerConnection::~UnitPeerConnection()
@@ -91,14 +103,17 @@ void UnitPeerConnection::build()
     m_audio = makeAudioTrack();
     setSendingVideo(m_sendingVideo);
     setSendingAudio(m_sendingAudio);
-    // The polite side answers: its tracks wait for the offer's payload types.
+    setHoldingMedia(m_holdingMedia);
+    // The polite side answers: its tracks wait for the offer's payload types and extension ids.
     if (!isPolite()) {
-        m_video->rtp->link(m_pipeline, m_webrtc);
-        m_audio->rtp->link(m_pipeline, m_webrtc);
+        for (Track* track : { m_video.get(), m_audio.get() }) {
+            track->rtp->addHeaderExtension(kTransportWideCcId, kTransportWideCc);
+            track->rtp->link(m_pipeline, m_webrtc);
+        }
     }
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-    EventLog::write({ { "event", "peerBuilt" }, { "station", unitText(m_settings.stationId) },
-        { "polite", isPolite() }, { "videoCodec", unitText(m_settings.videoCodec) } });
+    EventLog::write({ { "event", "peerBuilt" }, { "station", unitText(m_settings.stationId) }, { "polite", isPolite() },
+        { "videoCodec", unitText(m_settings.videoCodec) } });
 }
 
 void UnitPeerConnection::tearDown()
@@ -115,6 +130,9 @@ void UnitPeerConnection::tearDown()
     m_webrtc = nullptr;
     m_busy = false;
     m_stamping = false;
+    // A new engine connection is watched again once it is connected.
+    m_watchingFeedback = false;
+    m_feedbackTimer.stop();
 }
 
 void UnitPeerConnection::rebuild(const char* why)
@@ -135,7 +153,7 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
     const QString description
         = QStringLiteral("videotestsrc name=source is-live=true pattern=black "
                          "! video/x-raw,width=%1,height=%2,framerate=30/1,format=I420 ! identity name=stamp "
-                         "! queue max-size-buffers=2 ! %3 ! capsfilter name=caps")
+                         "! valve name=hold ! queue max-size-buffers=2 ! %3 ! capsfilter name=caps")
               .arg(kWidth)
               .arg(kHeight)
               .arg(encoder);
@@ -147,9 +165,10 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
         throw std::runtime_error("video track: " + text);
     }
     auto track = std::make_unique<Track>();
-    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("video"),
-        h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
+    track->rtp = std::make_unique<RtpSendTrack>(
+        bin, QStringLiteral("video"), h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
     track->control = track->rtp->element("source");
+    track->hold = track->rtp->element("hold");
     GstElement* stamp = track->rtp->element("stamp");
     GstPad* stampPad = gst_element_get_static_pad(stamp, "src");
     gst_pad_add_probe(stampPad, GST_PAD_PROBE_TYPE_BUFFER,
@@ -161,12 +180,14 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
 
 std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeAudioTrack()
 {
-    static const char* description
-        = "audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! audioconvert ! audioresample "
-          "! audio/x-raw,rate=48000,channels=1 ! volume name=volume mute=true ! opusenc "
-          "! rtpopuspay name=payloader pt=111 ! capsfilter name=caps";
+    // Without dithering a volume of 0 stays digital silence.
+    const QString description
+        = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=%1 ! audioconvert dithering=none "
+                         "! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=volume mute=true "
+                         "! valve name=hold ! opusenc ! rtpopuspay name=payloader pt=111 ! capsfilter name=caps")
+              .arg(m_settings.toneVolume);
     GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(description, FALSE, &error);
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
     if (!bin) {
         const std::string text = error ? error->message : "";
         g_clear_error(&error);
@@ -175,6 +196,7 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeAudioTrack()
     auto track = std::make_unique<Track>();
     track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
     track->control = track->rtp->element("volume");
+    track->hold = track->rtp->element("hold");
     return track;
 }
 
@@ -201,10 +223,20 @@ void UnitPeerConnection::setShowingTalkbackVideo(bool showing)
     m_showingVideo = showing;
 }
 
+void UnitPeerConnection::setHoldingMedia(bool held)
+{
+    m_holdingMedia = held;
+    for (Track* track : { m_video.get(), m_audio.get() }) {
+        if (track)
+            g_object_set(track->hold, "drop", held, nullptr);
+    }
+}
+
 void UnitPeerConnection::setIceBlocked(bool blocked)
 {
     m_iceBlocked = blocked;
-    EventLog::write({ { "event", "iceBlocked" }, { "station", unitText(m_settings.stationId) }, { "blocked", blocked } });
+    EventLog::write(
+        { { "event", "iceBlocked" }, { "station", unitText(m_settings.stationId) }, { "blocked", blocked } });
     if (blocked)
         return;
     for (const auto& [index, candidate] : std::exchange(m_heldLocal, {}))
@@ -305,35 +337,40 @@ void UnitPeerConnection::handleDescription(const nlohmann::ordered_json& data)
                 continue;
             if (const auto payloadType = SdpPayloadTypes::find(text, rtp.kind(), rtp.encodingName()))
                 rtp.setPayloadType(*payloadType);
+            // An answer may carry only extensions the offer names, under the offer's ids.
+            if (const auto id = SdpPayloadTypes::extensionId(text, rtp.kind(), kTransportWideCc))
+                rtp.addHeaderExtension(*id, kTransportWideCc);
             rtp.link(m_pipeline, m_webrtc);
         }
     }
     m_busy = true;
-    applyRemote(gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp),
+    applyRemote(
+        gst_webrtc_session_description_new(isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp),
         isOffer);
 }
 
 void UnitPeerConnection::applyRemote(GstWebRTCSessionDescription* description, bool isOffer)
 {
-    g_signal_emit_by_name(m_webrtc, "set-remote-description", description, promise([this, isOffer](const GstStructure*) {
-        if (!isOffer) {
-            m_busy = false;
-            return;
-        }
-        g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise([this](const GstStructure* reply) {
-            GstWebRTCSessionDescription* answer = nullptr;
-            if (reply)
-                gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-            m_busy = false;
-            if (!answer) {
-                EventLog::write({ { "event", "peerError" }, { "error", "no answer" } });
+    g_signal_emit_by_name(
+        m_webrtc, "set-remote-description", description, promise([this, isOffer](const GstStructure*) {
+            if (!isOffer) {
+                m_busy = false;
                 return;
             }
-            g_signal_emit_by_name(m_webrtc, "set-local-description", answer, nullptr);
-            sendDescription(answer);
-            gst_webrtc_session_description_free(answer);
+            g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise([this](const GstStructure* reply) {
+                GstWebRTCSessionDescription* answer = nullptr;
+                if (reply)
+                    gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+                m_busy = false;
+                if (!answer) {
+                    EventLog::write({ { "event", "peerError" }, { "error", "no answer" } });
+                    return;
+                }
+                g_signal_emit_by_name(m_webrtc, "set-local-description", answer, nullptr);
+                sendDescription(answer);
+                gst_webrtc_session_description_free(answer);
+            }));
         }));
-    }));
     gst_webrtc_session_description_free(description);
 }
 
@@ -369,8 +406,7 @@ void UnitPeerConnection::onLocalCandidate(int mLineIndex, const QString& candida
     record.sdp = candidate;
     record.sdpMLineIndex = mLineIndex;
     record.sdpMid = WebRtcBin::localMid(m_webrtc, mLineIndex);
-    EventLog::write(
-        { { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "addIce" } });
+    EventLog::write({ { "event", "rtcSent" }, { "station", unitText(m_settings.stationId) }, { "subtype", "addIce" } });
     Q_EMIT send(QStringLiteral("addIce"), QStringLiteral("[") + record.toJson() + QStringLiteral("]"));
 }
 
@@ -378,6 +414,35 @@ void UnitPeerConnection::onState(const QString& kind, const QString& state)
 {
     EventLog::write({ { "event", "peerState" }, { "station", unitText(m_settings.stationId) },
         { "kind", unitText(kind) }, { "state", unitText(state) } });
+    if (kind == QLatin1String("connection") && state == QLatin1String("connected"))
+        watchFeedback();
+}
+
+// The RTP session exists once the engine connection is up; with one bundle every stream is in
+// session 0. Feedback cannot arrive before: it needs the secured transport.
+void UnitPeerConnection::watchFeedback()
+{
+    if (m_watchingFeedback || !m_webrtc)
+        return;
+    GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin");
+    if (!rtpbin)
+        return;
+    GObject* session = nullptr;
+    g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
+    gst_object_unref(rtpbin);
+    if (!session)
+        return;
+    g_signal_connect(session, "on-feedback-rtcp", G_CALLBACK(&UnitPeerConnection::handleFeedback), &m_twccFeedback);
+    g_object_unref(session);
+    m_watchingFeedback = true;
+    m_twccFeedback = 0;
+    m_feedbackTimer.start();
+}
+
+void UnitPeerConnection::reportFeedback()
+{
+    EventLog::write({ { "event", "feedback" }, { "station", unitText(m_settings.stationId) },
+        { "twccPerSecond", m_twccFeedback.exchange(0) } });
 }
 
 void UnitPeerConnection::report()
@@ -496,8 +561,7 @@ int UnitPeerConnection::stampProbe(GstPad*, void* info, void* context)
 int UnitPeerConnection::talkbackAudioProbe(GstPad*, void* info, void* context)
 {
     auto* self = static_cast<UnitPeerConnection*>(context);
-    const int permille
-        = int(1000 * WebRtcBin::peakOf(GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info))));
+    const int permille = int(1000 * WebRtcBin::peakOf(GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info))));
     int seen = self->m_talkbackPeakPermille.load();
     while (permille > seen && !self->m_talkbackPeakPermille.compare_exchange_weak(seen, permille)) { }
     ++self->m_talkbackBuffers;
@@ -508,4 +572,10 @@ int UnitPeerConnection::talkbackVideoProbe(GstPad*, void*, void* context)
 {
     ++static_cast<UnitPeerConnection*>(context)->m_talkbackFrames;
     return GST_PAD_PROBE_OK;
+}
+
+void UnitPeerConnection::handleFeedback(void*, unsigned type, unsigned fbtype, unsigned, unsigned, void*, void* context)
+{
+    if (type == GST_RTCP_TYPE_RTPFB && fbtype == GST_RTCP_RTPFB_TYPE_TWCC)
+        ++*static_cast<std::atomic<int>*>(context);
 }

@@ -24,6 +24,9 @@ typedef struct _GstWebRTCSessionDescription GstWebRTCSessionDescription;
 //   empty SDP, then answers; the other one offers;
 // - it sends a test picture stamped with the wall-clock time (FrameStamp) and a tone, black frames
 //   and silence while the station has not asked for them;
+// - its send streams carry the transport-wide congestion-control header extension (offered by the
+//   unit, or taken from the station's offer), and it counts the transport-wide feedback the station
+//   sends back for them;
 // - it receives the station's talk-back sound and picture and reports what it hears and sees.
 //
 // Signalling leaves through `send`; the unit publishes it to the station. webrtcbin calls back on its
@@ -38,6 +41,8 @@ public:
         QString videoCodec = QStringLiteral("VP8");
         // Addresses the ICE agent gathers on; empty takes libnice's own choice (no loopback).
         QStringList iceAddresses;
+        // Loudness of the tone, 0 to 1.
+        double toneVolume = 0.4;
     };
 
     explicit UnitPeerConnection(Settings settings, QObject* parent = nullptr);
@@ -55,6 +60,8 @@ public:
     // While blocked, candidates are neither sent nor added, so ICE cannot succeed; unblocking hands
     // on what was held back.
     void setIceBlocked(bool blocked);
+    // While held, no RTP packet leaves (a frozen capture); signalling, RTCP and ICE go on.
+    void setHoldingMedia(bool held);
 
     bool isPolite() const { return m_settings.ownId < m_settings.stationId; }
 
@@ -80,7 +87,9 @@ private:
     void addCandidates(const nlohmann::ordered_json& list);
     void onLocalCandidate(int mLineIndex, const QString& candidate);
     void onState(const QString& kind, const QString& state);
+    void watchFeedback();
     void report();
+    void reportFeedback();
     int signalingState() const;
     QString iceState() const;
 
@@ -93,6 +102,9 @@ private:
     static int stampProbe(GstPad* pad, void* info, void* context);
     static int talkbackAudioProbe(GstPad* pad, void* info, void* context);
     static int talkbackVideoProbe(GstPad* pad, void* info, void* context);
+    // "on-feedback-rtcp" of the RTP session, on a streaming thread.
+    static void handleFeedback(void* session, unsigned type, unsigned fbtype, unsigned senderSsrc, unsigned mediaSsrc,
+        void* fci, void* context);
 
     Settings m_settings;
     GstElement* m_pipeline = nullptr;
@@ -107,6 +119,9 @@ private:
     bool m_sendingVideo = false;
     bool m_showingVideo = false;
     bool m_iceBlocked = false;
+    bool m_holdingMedia = false;
+    // The engine connection's RTP session is watched for feedback (once it is connected).
+    bool m_watchingFeedback = false;
     std::vector<std::pair<int, QString>> m_heldLocal;
     nlohmann::ordered_json m_heldRemote = nlohmann::ordered_json::array();
 
@@ -115,5 +130,7 @@ private:
     std::atomic<int> m_talkbackBuffers { 0 };
     std::atomic<int> m_talkbackPeakPermille { 0 };
     std::atomic<int> m_talkbackFrames { 0 };
+    std::atomic<int> m_twccFeedback { 0 };
     QTimer m_reportTimer;
+    QTimer m_feedbackTimer;
 };

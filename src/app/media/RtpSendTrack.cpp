@@ -1,6 +1,7 @@
 #include "media/RtpSendTrack.h"
 
 #include <gst/gst.h>
+#include <gst/rtp/rtp.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <stdexcept>
@@ -37,7 +38,22 @@ GstCaps* RtpSendTrack::caps() const
     // constrained baseline) and is left out so that it does not have to match the peer's string.
     if (m_encodingName == QLatin1String("H264"))
         gst_caps_set_simple(result, "packetization-mode", G_TYPE_STRING, "1", nullptr);
+    for (const auto& [id, uri] : m_extensions)
+        gst_caps_set_simple(result, QByteArray("extmap-" + QByteArray::number(id)).constData(), G_TYPE_STRING,
+            uri.toUtf8().constData(), nullptr);
     return result;
+}
+
+void RtpSendTrack::addHeaderExtension(int id, const QString& uri)
+{
+    GstRTPHeaderExtension* extension = gst_rtp_header_extension_create_from_uri(uri.toUtf8().constData());
+    if (!extension)
+        throw std::runtime_error(("No RTP header extension implements " + uri).toStdString());
+    gst_rtp_header_extension_set_id(extension, guint(id));
+    g_signal_emit_by_name(m_payloader, "add-extension", extension);
+    gst_object_unref(extension);
+    m_extensions.append({ id, uri });
+    setPayloadType(m_payloadType);
 }
 
 void RtpSendTrack::setPayloadType(int payloadType)

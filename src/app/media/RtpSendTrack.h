@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
@@ -20,6 +23,10 @@ public:
     // The RTP caps of the track: what its capsfilter passes and what its transceiver offers (new reference).
     GstCaps* caps() const;
     void setPayloadType(int payloadType);
+    // Has the payloader write an RTP header extension (named by its URI) under this id, and names it
+    // in the caps, so the offer or answer carries it as "a=extmap:<id> <uri>". Before link(); throws
+    // when no GStreamer element implements the URI.
+    void addHeaderExtension(int id, const QString& uri);
     // Adds the bin to the pipeline and links it to a new sink pad of webrtc, whose transceiver then
     // sends and receives in this codec. Throws when the link fails; does nothing once linked.
     void link(GstElement* pipeline, GstElement* webrtc);
@@ -40,5 +47,7 @@ private:
     QString m_encodingName;
     int m_clockRate;
     int m_payloadType;
+    // Header extensions as id and URI.
+    QList<std::pair<int, QString>> m_extensions;
     bool m_linked = false;
 };

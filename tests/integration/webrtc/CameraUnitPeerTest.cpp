@@ -173,8 +173,8 @@ private Q_SLOTS:
     {
         qRegisterMetaType<PeerConnectionState>();
         qRegisterMetaType<IceConnectionState>();
-        QVERIFY2(QFileInfo::exists(CameraUnitProcess::executablePath()),
-            qPrintable(CameraUnitProcess::executablePath()));
+        QVERIFY2(
+            QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
         QString error;
         QVERIFY2(m_broker.start(&error), qPrintable(error));
         qputenv("WIMSY_CA_FILE", m_broker.caFile().toLocal8Bit());
@@ -189,13 +189,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        // What the unit did, for the reader of a failed run (signalling texts left out).
+        // What the unit and the station did, for the reader of a failed run.
         if (QTest::currentTestFailed() && m_unit) {
-            for (const Event& event : m_unit->events()) {
-                const std::string name = event.value("event", "");
-                if (name != "published" && name != "received" && name != "talkback")
-                    qInfo("unit: %s", event.dump().c_str());
-            }
+            m_unit->printEvents();
             for (const QString& line : m_logs->allMessages())
                 qInfo("station: %s", qPrintable(line.left(3000)));
         }
@@ -205,10 +201,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_broker.stop(); }
 
-    void negotiatesAndCarriesMediaBothWays_data()
-    {
-        PolitenessRows::add(1, 2);
-    }
+    void negotiatesAndCarriesMediaBothWays_data() { PolitenessRows::add(1, 2); }
     void negotiatesAndCarriesMediaBothWays()
     {
         QFETCH(QString, stationId);
@@ -219,8 +212,8 @@ private Q_SLOTS:
 
         // The polite side asks with an empty SDP and answers; only the impolite side offers.
         const QStringList fromStation = unitReceived();
-        const QStringList toStation = m_journal.filter(QRegularExpression("^" + unitId + " sdp")).replaceInStrings(
-            QRegularExpression("^" + unitId + " "), QString());
+        const QStringList toStation = m_journal.filter(QRegularExpression("^" + unitId + " sdp"))
+                                          .replaceInStrings(QRegularExpression("^" + unitId + " "), QString());
         const QStringList fromUnit = unitSent().filter(QStringLiteral("sdp"));
         QCOMPARE(toStation.mid(0, fromUnit.size()), fromUnit.mid(0, toStation.size()));
         const bool stationPolite = stationId < unitId;
@@ -235,7 +228,8 @@ private Q_SLOTS:
         // Candidates trickle both ways, one per message.
         QVERIFY(fromStation.contains(QStringLiteral("addIce")));
         QVERIFY(!m_candidatesPerMessage.isEmpty());
-        QVERIFY(std::all_of(m_candidatesPerMessage.begin(), m_candidatesPerMessage.end(), [](int n) { return n == 1; }));
+        QVERIFY(
+            std::all_of(m_candidatesPerMessage.begin(), m_candidatesPerMessage.end(), [](int n) { return n == 1; }));
         QVERIFY(m_logs->contains(QStringLiteral("Adding candidate candidate:")));
 
         // Until the station asks, the unit sends black frames and silence; asked, its stamped test
@@ -288,9 +282,60 @@ private Q_SLOTS:
         // The unit's own answer with no offer pending is stale: the collision line, and the
         // connection stays up.
         rtcFrom(m_unitId, "sdp", answer);
-        QTRY_COMPARE_WITH_TIMEOUT(m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1, 10000);
         QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
         QVERIFY(connected());
+    }
+
+    // The quiet room: a unit with its tone at 0 still sends sound, digital silence. A frozen capture:
+    // the unit holds its media back while it stays connected, and nothing reaches the station until
+    // it resumes.
+    void quietSoundArrivesAndHeldMediaDoesNot()
+    {
+        startUnit(QStringLiteral("b10"), { QStringLiteral("--tone-volume"), QStringLiteral("0") });
+        startStation(QStringLiteral("a10"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("audio", true);
+        QVERIFY(m_unit->waitFor([](const Event& event) {
+            return event.value("event", "") == "applied" && event.at("media").value("audio", false);
+        }));
+        const int enabled = m_peer->connection->remoteAudioBufferCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->remoteAudioBufferCount() >= enabled + 50, kConnectMs);
+        QCOMPARE(m_peer->connection->remoteAudioPeak(), 0.0);
+
+        m_unit->send({ { "holdMedia", true } });
+        QVERIFY(m_unit->waitForEvent("mediaHeld"));
+        // What was under way when the unit held back drains first.
+        QTest::qWait(1000);
+        const int held = m_peer->connection->remoteAudioBufferCount();
+        const int frames = m_peer->remote.frameCount();
+        QTest::qWait(3000);
+        QCOMPARE(m_peer->connection->remoteAudioBufferCount(), held);
+        QCOMPARE(m_peer->remote.frameCount(), frames);
+        QVERIFY(connected());
+
+        m_unit->send({ { "holdMedia", false } });
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->remoteAudioBufferCount() >= held + 50, kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->remote.frameCount() >= frames + 30, kConnectMs);
+    }
+
+    // A unit that ends the peer connection itself: the station hears its rtc bye, and the unit's
+    // side is gone, its media with it.
+    void rtcByeEndsTheUnitsSide()
+    {
+        startUnit(QStringLiteral("b11"));
+        startStation(QStringLiteral("a11"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected() && m_peer->connection->remoteAudioBufferCount() > 0, kConnectMs);
+        m_unit->send({ { "rtcBye", "a11" } });
+        QTRY_VERIFY_WITH_TIMEOUT(m_journal.contains(QStringLiteral("b11 bye")), 10000);
+        QVERIFY(m_unit->waitFor([](const Event& event) {
+            return event.value("event", "") == "peerClosed" && event.value("station", "") == "a11";
+        }));
+        QTest::qWait(1000);
+        const int heard = m_peer->connection->remoteAudioBufferCount();
+        QTest::qWait(2000);
+        QCOMPARE(m_peer->connection->remoteAudioBufferCount(), heard);
     }
 
     void unitOfferingOnlyH264IsWatchedInH264()
@@ -356,10 +401,7 @@ private Q_SLOTS:
 
     // The subject session drops its connection and makes a new one to the same unit (the parent
     // chose the camera again): the unit takes the new session whichever side offers.
-    void aNewConnectionToTheSameUnitIsWatched_data()
-    {
-        PolitenessRows::add(8, 9);
-    }
+    void aNewConnectionToTheSameUnitIsWatched_data() { PolitenessRows::add(8, 9); }
     void aNewConnectionToTheSameUnitIsWatched()
     {
         QFETCH(QString, stationId);
