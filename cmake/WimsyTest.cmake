@@ -9,6 +9,8 @@ function(wimsy_add_test)
     target_link_libraries(${T_NAME} PRIVATE WimsyTestSupport)
   endif()
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # Screenshots of end-to-end tests go to one folder of the build tree.
+  target_compile_definitions(${T_NAME} PRIVATE WIMSY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

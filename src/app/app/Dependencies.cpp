@@ -101,7 +101,7 @@ void initDependencies()
     for (const FeatureEntry& feature : features())
         feature.addRoutes(*tables);
     registry.registerSingletonSafe(tables);
-    const auto routerConfiguration = std::make_shared<RouterConfiguration>(storage, signInState, tables->root);
+    const auto routerConfiguration = std::make_shared<RouterConfiguration>(storage, signInState, tables->root, tables->dialogs);
     registry.registerSingletonSafe(routerConfiguration);
     registry.registerSingletonSafe(std::make_shared<SettingsRouterConfiguration>(tables->settings));
     registry.registerSingletonSafe(std::make_shared<ErrorHandler>(cleanData, devices, routerConfiguration));

@@ -1,13 +1,9 @@
 #include "DevBackendProcess.h"
 #include "FreePort.h"
+#include "StationWindow.h"
 
-#include "app/Dependencies.h"
-#include "app/MyAppRunner.h"
 #include "backend/storage/PreferenceKeys.h"
-#include "backend/storage/PreferenceStore.h"
-#include "core/BuildVariant.h"
 #include "core/ServiceRegistry.h"
-#include "ui/navigation/RouterConfiguration.h"
 #include "ui/navigation/SettingsRouterConfiguration.h"
 
 #include <QDir>
@@ -16,52 +12,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
-
-namespace {
-
-// The station as start-up builds it, its window shown offscreen.
-class Station {
-public:
-    explicit Station(const QString& baseUrl)
-    {
-        // Every start here is a first start: settings and data of its own.
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("WIMSY_BASE_URL", baseUrl.toUtf8());
-        ServiceRegistry::instance().reset();
-        initVariant(BuildVariant::development());
-        initDependencies();
-        window.resize(1024, 750);
-        MyAppRunner::run(window);
-        window.show();
-    }
-    ~Station()
-    {
-        window.close();
-        window.setSource({});
-        ServiceRegistry::instance().reset();
-    }
-
-    Router& router() { return RouterConfiguration::getInstance().mainContext(); }
-    QQuickItem* find(const char* name) { return window.rootObject()->findChild<QQuickItem*>(QLatin1String(name)); }
-    std::optional<QString> stored(const QString& key)
-    {
-        return QCoro::waitFor(ServiceRegistry::instance().get<PreferenceStore>().getString(key));
-    }
-    void screenshot(const QString& name)
-    {
-        QDir().mkpath(QStringLiteral(WIMSY_SCREENSHOT_DIR));
-        QVERIFY(window.grabWindow().save(QStringLiteral(WIMSY_SCREENSHOT_DIR "/") + name));
-    }
-
-private:
-    QTemporaryDir m_home;
-
-public:
-    QQuickView window;
-};
-
-} // namespace
 
 class StationStartTest : public QObject {
     Q_OBJECT
@@ -82,7 +32,7 @@ private Q_SLOTS:
         QVERIFY2(backend.start(&error), qPrintable(error));
         qputenv("WIMSY_CA_FILE", backend.certificates()->caCertificateFile().toUtf8());
         qputenv("WIMSY_API_KEY", backend.apiKey().toUtf8());
-        Station station(backend.baseUrl().toString());
+        StationWindow station(backend.baseUrl().toString());
 
         QTRY_COMPARE_WITH_TIMEOUT(station.router().location(), QStringLiteral("/onboarding"), 30000);
         QVERIFY(station.stored(PreferenceKeys::deviceId).has_value());
@@ -93,7 +43,7 @@ private Q_SLOTS:
     // Without a backend the splash says why and offers to try again.
     void unreachableBackendShowsTheReasonAndRetry()
     {
-        Station station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
+        StationWindow station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
         QTRY_VERIFY_WITH_TIMEOUT(station.find("splashRetry") && station.find("splashRetry")->isVisible(), 30000);
         QCOMPARE(station.router().location(), QStringLiteral("/"));
         QVERIFY(!station.find("splashFailure")->property("text").toString().isEmpty());
@@ -103,7 +53,7 @@ private Q_SLOTS:
     // The settings dialog: 664 x 500 over the window, its own router's screens and message bar.
     void settingsDialogHostsItsRouter()
     {
-        Station station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
+        StationWindow station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
         QQmlComponent component(station.window.engine());
         component.setData("import Wimsy\nRouterDialog { router: SettingsRouterConfiguration.router }", QUrl());
         std::unique_ptr<QObject> dialog(component.createWithInitialProperties(

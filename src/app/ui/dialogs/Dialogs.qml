@@ -30,6 +30,27 @@ QtObject {
                          "assets/anim/anim_error.json")
     }
 
+    // Opens the dialog a feature registered under `path` ("/faq") over the window, with the
+    // registered properties and `properties` on top; null when no feature has it. The caller may
+    // connect to the dialog's signals (closed, accepted...).
+    function openDialog(host, path, properties) {
+        const entry = RouterConfiguration.dialog(path)
+        if (!entry.screen) {
+            console.error("No dialog registered for " + path)
+            return null
+        }
+        const component = Qt.createComponent(entry.screen)
+        if (component.status === Component.Error) {
+            console.error("Dialog " + path + " failed: " + component.errorString())
+            return null
+        }
+        const parentItem = host.Window.window ? host.Window.window.contentItem : host
+        const dialog = component.createObject(parentItem, Object.assign({}, entry.properties, properties || {}))
+        dialog.closed.connect(function () { dialog.destroy() })
+        dialog.open()
+        return dialog
+    }
+
     // Logs the failure and shows it; the button closes the dialog and, when the failure ended the
     // session, clears it and returns to the sign-in choice.
     function handleError(host, error) {

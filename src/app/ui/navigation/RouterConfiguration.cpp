@@ -10,10 +10,11 @@
 #include <QQmlEngine>
 
 RouterConfiguration::RouterConfiguration(std::shared_ptr<StorageRepository> storage,
-    std::shared_ptr<SignInState> signInState, QList<Route> routes, QObject* parent)
+    std::shared_ptr<SignInState> signInState, QList<Route> routes, QList<Route> dialogs, QObject* parent)
     : QObject(parent)
     , m_storage(required(std::move(storage), "RouterConfiguration", "the storage repository"))
     , m_signInState(required(std::move(signInState), "RouterConfiguration", "the sign-in state"))
+    , m_dialogs(std::move(dialogs))
 {
     m_router = std::make_unique<Router>(
         QStringLiteral("root"), std::move(routes), [this](QString path) { return redirect(std::move(path)); });
@@ -32,6 +33,15 @@ RouterConfiguration* RouterConfiguration::create(QQmlEngine*, QJSEngine*)
 RouterConfiguration& RouterConfiguration::getInstance()
 {
     return ServiceRegistry::instance().get<RouterConfiguration>();
+}
+
+QVariantMap RouterConfiguration::dialog(const QString& path) const
+{
+    for (const Route& route : m_dialogs) {
+        if (route.path == path)
+            return { { QStringLiteral("screen"), route.screen }, { QStringLiteral("properties"), route.properties } };
+    }
+    return {};
 }
 
 std::optional<bool> RouterConfiguration::isLoggedIn() const

@@ -24,13 +24,16 @@ class RouterConfiguration : public QObject {
 public:
     // Not default-constructible: Qt 6.4 would then make a second instance instead of calling create().
     RouterConfiguration(std::shared_ptr<StorageRepository> storage, std::shared_ptr<SignInState> signInState,
-        QList<Route> routes, QObject* parent = nullptr);
+        QList<Route> routes, QList<Route> dialogs = {}, QObject* parent = nullptr);
     ~RouterConfiguration() override;
 
     static RouterConfiguration* create(QQmlEngine*, QJSEngine*);
     static RouterConfiguration& getInstance();
 
     Router* router() { return m_router.get(); }
+    // The dialog a feature registered under this path ("/faq"), for Dialogs.openDialog: its QML
+    // file and construction properties; empty when no feature has it.
+    Q_INVOKABLE QVariantMap dialog(const QString& path) const;
     // For code outside any screen (notification taps, a session that ended).
     Router& mainContext() { return *m_router; }
 
@@ -44,4 +47,5 @@ private:
     std::shared_ptr<StorageRepository> m_storage;
     std::shared_ptr<SignInState> m_signInState;
     std::unique_ptr<Router> m_router;
+    QList<Route> m_dialogs;
 };
