@@ -64,6 +64,8 @@ public:
 
     bool isPrepared() const { return m_prepared; }
     bool isPolite() const { return m_ownId < m_peerId; }
+    // The camera unit this connection was made for.
+    const QString& peerId() const { return m_peerId; }
     PeerConnectionReconnecter* reconnecter() const { return m_reconnecter.get(); }
     // Remote sound as it reaches the audio sink: buffers so far and the peak of the last one (0..1).
     int remoteAudioBufferCount() const { return m_remoteAudioBuffers; }

@@ -103,37 +103,39 @@ void Messenger::releaseIfUnused(CoreMessageType type)
     m_provider->releaseTopics(m_brokers.at(type)->allSubtopics());
 }
 
-void Messenger::publish(const BaseMessage& message)
+bool Messenger::publish(const BaseMessage& message)
 {
     const MessageBroker* typeBroker = broker(message.type());
     if (!typeBroker)
-        return;
-    publishOn(typeBroker->sendTopic(message.toMessage()), message);
+        return false;
+    return publishOn(typeBroker->sendTopic(message.toMessage()), message);
 }
 
-void Messenger::publishPeerMessage(const BaseMessage& message, const QString& peerId)
+bool Messenger::publishPeerMessage(const BaseMessage& message, const QString& peerId)
 {
     const MessageBroker* typeBroker = broker(message.type());
     if (!typeBroker)
-        return;
+        return false;
     QString topic = typeBroker->sendTopic(message.toMessage());
     if (!topic.endsWith(peerId))
         topic += QLatin1Char('/') + peerId;
-    publishOn(topic, message);
+    return publishOn(topic, message);
 }
 
-void Messenger::publishOn(const QString& topic, const BaseMessage& message)
+bool Messenger::publishOn(const QString& topic, const BaseMessage& message)
 {
     if (m_state != BrokerConnectionState::connected) {
         Logger::warning(LogType::mqtt, QStringLiteral("Mqtt not in connected state, message cannot be sent"));
-        return;
+        return false;
     }
     try {
         m_provider->publish(topic, message.toMessage(), message.dataText());
+        return true;
     } catch (const AppException& error) {
         // The connection went down between the state and the send; the message is lost as when
         // the state already said so.
         Logger::warning(LogType::mqtt, QStringLiteral("Mqtt not in connected state, message cannot be sent - ") + error.text());
+        return false;
     }
 }
 

@@ -39,10 +39,11 @@ public:
     void unsubscribe(CoreMessageType type, QObject* subscriber);
     void unsubscribeFromAll();
 
-    // Dropped with a warning when the connection is not up; nothing is queued.
-    void publish(const BaseMessage& message);
+    // Dropped with a warning when the connection is not up; nothing is queued. True when the
+    // connection took the message.
+    bool publish(const BaseMessage& message);
     // To one device: the send topic followed by "/" + peerId.
-    void publishPeerMessage(const BaseMessage& message, const QString& peerId);
+    bool publishPeerMessage(const BaseMessage& message, const QString& peerId);
 
     BrokerConnectionState connectionState() const { return m_state; }
     const BrokerFactory& factory() const { return m_factory; }
@@ -55,7 +56,7 @@ Q_SIGNALS:
     void connectionStateChanged(BrokerConnectionState state);
 
 private:
-    void publishOn(const QString& topic, const BaseMessage& message);
+    bool publishOn(const QString& topic, const BaseMessage& message);
     void removeSubscriber(const QObject* identity);
     void releaseIfUnused(CoreMessageType type);
 

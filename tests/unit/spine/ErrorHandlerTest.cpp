@@ -1,5 +1,6 @@
 #include "FakeRepositories.h"
 #include "InMemoryLogStore.h"
+#include "StationWindow.h"
 
 #include "backend/usecase/CleanDataUseCase.h"
 #include "ui/navigation/RouterConfiguration.h"
@@ -21,20 +22,6 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-
-// Items made by a Repeater are not QObject children; walk the visual tree instead.
-QQuickItem* findItem(QQuickItem* root, const QString& objectName)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // Records what the error dialog's button set in motion, in order: the store's cleaning (which takes
 // a moment, so the route must wait for it), a forgotten device id, where the root router went.
@@ -171,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->property("opened").toBool());
 
         auto* contentItem = dialog->property("contentItem").value<QQuickItem*>();
-        auto* button = findItem(contentItem, QStringLiteral("dialogButton0"));
+        auto* button = StationWindow::findIn(contentItem, QStringLiteral("dialogButton0"));
         QVERIFY(button);
         QCOMPARE(button->property("text").toString(), QStringLiteral("OK"));
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
