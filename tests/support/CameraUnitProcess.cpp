@@ -27,6 +27,19 @@ QString CameraUnitProcess::executablePath()
     return qEnvironmentVariable("WIMSY_BUILD_DIR") + QStringLiteral("/bin/wimsy-camera-unit");
 }
 
+QStringList CameraUnitProcess::argumentsFor(
+    const MosquittoProcess& broker, const QString& group, const QString& deviceId, const QStringList& subjects)
+{
+    QStringList arguments { QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(broker.port()),
+        QStringLiteral("--ca-file"), broker.caFile(), QStringLiteral("--user"), broker.user(),
+        QStringLiteral("--password"), broker.password(), QStringLiteral("--group"), group,
+        QStringLiteral("--device-id"), deviceId, QStringLiteral("--name"), QStringLiteral("Unit ") + deviceId,
+        QStringLiteral("--synthetic-audio"), QStringLiteral("--ice-address"), QStringLiteral("127.0.0.1") };
+    for (const QString& subject : subjects)
+        arguments << QStringLiteral("--subject") << subject;
+    return arguments;
+}
+
 void CameraUnitProcess::readEvents()
 {
     m_pending += m_process.readAllStandardOutput();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MosquittoProcess.h"
+
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -24,6 +26,10 @@ public:
     CameraUnitProcess& operator=(const CameraUnitProcess&) = delete;
 
     static QString executablePath();
+    // A unit of the group on this broker, as device `deviceId` watching the subjects; scripted, ended
+    // with its input, synthetic sound levels and ICE on loopback.
+    static QStringList argumentsFor(const MosquittoProcess& broker, const QString& group, const QString& deviceId,
+        const QStringList& subjects);
 
     // Every event printed so far (the event loop delivers them; QTRY_ loops keep it running).
     const QList<Event>& events();

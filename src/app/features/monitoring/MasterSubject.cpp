@@ -675,6 +675,9 @@ void MasterSubject::dispose()
 {
     if (m_disposed)
         return;
+    // Closed first: stopping the peer connection may run the event loop, and nothing that arrives
+    // meanwhile may change the session or dispose it a second time.
+    m_disposed = true;
     dropPeerConnection();
     m_remoteRenderer.setVideoSink(nullptr);
     m_localRenderer.setVideoSink(nullptr);
@@ -686,7 +689,6 @@ void MasterSubject::dispose()
     m_messenger.reset();
     cancelAllSubscriptions();
     Q_EMIT disposed();
-    m_disposed = true;
 }
 
 QVariant MasterSubject::slaveDeviceIdValue() const

@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM into a signal on the event loop, so the unit can say bye before it goes.
+// Turns SIGINT and SIGTERM into a signal on the event loop, so a tool can say goodbye before it goes.
 class SignalWatcher : public QObject {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-// What the unit does and hears, one compact JSON object per line on standard output, flushed at
+// What a tool does and hears, one compact JSON object per line on standard output, flushed at
 // once so a test or a script reading the pipe sees each event as it happens.
 class EventLog {
 public:

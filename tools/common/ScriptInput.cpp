@@ -18,7 +18,7 @@ void ScriptInput::readAvailable()
     char buffer[4096];
     const ssize_t size = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (size <= 0) {
-        // End of input: the unit goes on running until it is stopped, unless told to end with it.
+        // End of input: the tool goes on running until it is stopped, unless told to end with it.
         m_notifier->setEnabled(false);
         Q_EMIT ended();
         return;
