@@ -1,9 +1,9 @@
 #include "CameraUnitProcess.h"
-#include "FrameStamp.h"
 #include "LogCapture.h"
 #include "ManualWatchdogTimer.h"
 #include "MosquittoProcess.h"
 #include "PolitenessRows.h"
+#include "StampedFrame.h"
 #include "StationPeer.h"
 #include "TestMedia.h"
 
@@ -35,15 +35,6 @@ QString rtcEntry(const QString& subtype, const std::optional<nlohmann::ordered_j
     return QStringLiteral("sdp ") + QString::fromStdString(data->value("type", ""));
 }
 
-std::optional<qint64> stampOf(const QVideoFrame& shown)
-{
-    QVideoFrame frame = shown;
-    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
-        return std::nullopt;
-    const auto stamp = FrameStamp::read(frame.bits(0), frame.bytesPerLine(0), frame.width(), frame.height());
-    frame.unmap();
-    return stamp;
-}
 } // namespace
 
 // The station's PeerConnection against the simulated camera unit, a separate process with its own
