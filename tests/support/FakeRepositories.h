@@ -2,7 +2,9 @@
 
 #include "backend/repository/DeviceRepository.h"
 #include "backend/repository/GoogleSignInHelper.h"
+#include "backend/repository/MqttSettingsRepository.h"
 #include "backend/repository/StorageRepository.h"
+#include "backend/repository/SubjectNotificationsRepository.h"
 #include "backend/repository/SubjectsRepository.h"
 #include "backend/repository/UserRepository.h"
 #include "backend/storage/SignInState.h"
@@ -79,9 +81,13 @@ public:
         co_return Result<DeviceInfo>::failure(CallLog::unscripted("getDeviceInfo"));
     }
     DevicePlatform getDevicePlatform() const override { return DevicePlatform::linux; }
-    QCoro::Task<Result<QList<DeviceResponse>>> getDevices(QString, bool) override
+    QCoro::Task<Result<QList<DeviceResponse>>> getDevices(QString groupId, bool forceReload) override
     {
-        co_return Result<QList<DeviceResponse>>::failure(CallLog::unscripted("getDevices"));
+        m_log.take(QStringLiteral("getDevices ") + groupId + (forceReload ? QStringLiteral(" fresh") : QString()));
+        const auto& answer = forceReload && freshDevices ? freshDevices : devices;
+        if (!answer)
+            co_return Result<QList<DeviceResponse>>::failure(CallLog::unscripted("getDevices"));
+        co_return Result<QList<DeviceResponse>>::success(*answer);
     }
     QCoro::Task<Result<void>> renameDevice(QString, QString) override
     {
@@ -97,6 +103,10 @@ public:
     void forgetDevices() override { m_log.take(QStringLiteral("forgetDevices")); }
 
     QString deviceId = QStringLiteral("device-1");
+    // The account's devices getDevices answers with (a failure while absent); a forced reload
+    // answers with freshDevices when set, as a backend that has more than the cached list.
+    std::optional<QList<DeviceResponse>> devices;
+    std::optional<QList<DeviceResponse>> freshDevices;
 
 private:
     CallLog& m_log;
@@ -107,9 +117,13 @@ public:
     explicit FakeSubjectsRepository(CallLog& log)
         : m_log(log)
     { }
-    QCoro::Task<Result<QList<ApiSubject>>> getSubjects(QString, bool) override
+    QCoro::Task<Result<QList<ApiSubject>>> getSubjects(QString groupId, bool forceReload) override
     {
-        co_return Result<QList<ApiSubject>>::failure(CallLog::unscripted("getSubjects"));
+        if (!m_log.take(QStringLiteral("getSubjects ") + groupId + (forceReload ? QStringLiteral(" fresh") : QString())))
+            co_return Result<QList<ApiSubject>>::failure(CallLog::offline());
+        if (!subjects)
+            co_return Result<QList<ApiSubject>>::failure(CallLog::unscripted("getSubjects"));
+        co_return Result<QList<ApiSubject>>::success(*subjects);
     }
     QCoro::Task<Result<ApiSubject>> getSubjectWithd(QString) override
     {
@@ -136,6 +150,9 @@ public:
         co_return Result<void>::failure(CallLog::unscripted("updateImage"));
     }
     void forgetSubjects() override { m_log.take(QStringLiteral("forgetSubjects")); }
+
+    // The account's subjects getSubjects answers with; a failure while absent.
+    std::optional<QList<ApiSubject>> subjects;
 
 private:
     CallLog& m_log;
@@ -227,19 +244,80 @@ public:
         : m_log(log)
     { }
     void setSettings(const MqttSettings&) override { m_log.take(QStringLiteral("setSettings")); }
-    std::optional<DiscoveryDevice> getSlaveDevice(const QString&) const override { return std::nullopt; }
-    std::optional<DiscoveryDevice> getDevice(const QString&) const override { return std::nullopt; }
-    QList<DiscoveryDevice> devices() const override { return {}; }
+    std::optional<DiscoveryDevice> getSlaveDevice(const QString& subjectId) const override
+    {
+        for (const DiscoveryDevice& unit : units) {
+            if (unit.role == DeviceRole::slave && unit.subjectIds.contains(subjectId))
+                return unit;
+        }
+        return std::nullopt;
+    }
+    std::optional<DiscoveryDevice> getDevice(const QString& deviceId) const override
+    {
+        for (const DiscoveryDevice& unit : units) {
+            if (unit.deviceId == deviceId)
+                return unit;
+        }
+        return std::nullopt;
+    }
+    QList<DiscoveryDevice> devices() const override { return units; }
     void callToMonitor(const QString& subjectId, const QString& deviceId) override
     {
         m_log.take(QStringLiteral("callToMonitor ") + subjectId + QLatin1Char(' ') + deviceId);
     }
     void updateInfo() override { m_log.take(QStringLiteral("updateInfo")); }
-    void setRejectionCallback(RejectionCallback) override { }
+    void setRejectionCallback(RejectionCallback callback) override { rejectionCallback = std::move(callback); }
     QCoro::Task<void> disconnectFromGroup() override
     {
         m_log.take(QStringLiteral("disconnectFromGroup"));
         co_return;
+    }
+
+    // The devices online, in the order they appeared; the callback the monitoring screen installed.
+    QList<DiscoveryDevice> units;
+    RejectionCallback rejectionCallback;
+
+private:
+    CallLog& m_log;
+};
+
+// The messaging settings a subject session gets: `settings` with the subject and role filled in.
+class FakeMqttSettingsRepository : public MqttSettingsRepository {
+public:
+    explicit FakeMqttSettingsRepository(CallLog& log) : m_log(log) { }
+    QCoro::Task<MqttSettings> getMqttSettings(QString groupId) override
+    {
+        if (!m_log.take(QStringLiteral("getMqttSettings ") + groupId) || !settings)
+            throw NoInternetException();
+        co_return *settings;
+    }
+    QCoro::Task<MqttSettings> getSubjectMqttSettings(QString groupId, QString subjectId, DeviceRole role) override
+    {
+        if (!m_log.take(QStringLiteral("getSubjectMqttSettings ") + groupId + QLatin1Char(' ') + subjectId) || !settings)
+            throw NoInternetException();
+        MqttSettings subject = *settings;
+        subject.subjectId = subjectId;
+        subject.role = role;
+        co_return subject;
+    }
+    std::optional<MqttSettings> settings;
+
+private:
+    CallLog& m_log;
+};
+
+class FakeSubjectNotificationsRepository : public SubjectNotificationsRepository {
+public:
+    explicit FakeSubjectNotificationsRepository(CallLog& log) : m_log(log) { }
+    QCoro::Task<Result<void>> subscribe(QString subjectId) override
+    {
+        m_log.take(QStringLiteral("subscribe ") + subjectId);
+        co_return Result<void>::success();
+    }
+    QCoro::Task<Result<void>> unsubscribe(QString subjectId) override
+    {
+        m_log.take(QStringLiteral("unsubscribe ") + subjectId);
+        co_return Result<void>::success();
     }
 
 private:

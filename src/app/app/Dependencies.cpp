@@ -7,6 +7,7 @@
 #include "backend/http/HttpClientSetup.h"
 #include "backend/images/NetworkImageCache.h"
 #include "backend/push/LocalPushMessaging.h"
+#include "backend/push/NotificationsService.h"
 #include "backend/repository/AppLogReposiotryImpl.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/MqttSettingsRepositoryImpl.h"
@@ -83,6 +84,7 @@ void initDependencies()
     registry.registerSingletonSafe<AppLogRepository>(std::make_shared<AppLogReposiotryImpl>(database, preferences));
     registry.registerSingletonSafe<SubjectNotificationsRepository>(
         std::make_shared<SubjectNotificationsRepositoryImpl>(client, preferences));
+    registry.registerSingletonSafe(std::make_shared<NotificationsService>());
     const auto cleanData = std::make_shared<CleanDataUseCase>(storage, subjects, devices, users, signInState);
     registry.registerSingletonSafe(cleanData);
     cleanWhenSessionEnds(*client, cleanData);
