@@ -1,40 +1,27 @@
 #pragma once
 
-#include "app/Dependencies.h"
+#include "StationServices.h"
+
 #include "app/MyAppRunner.h"
-#include "backend/storage/PreferenceStore.h"
-#include "core/BuildVariant.h"
 #include "core/ServiceRegistry.h"
-#include "l10n/LocalizationScope.h"
 #include "ui/navigation/RouterConfiguration.h"
 
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
 
-// The station as start-up builds it (development variant, every service registered), its window
-// shown at the 1024 x 750 reference size, with settings and data of its own in a temporary HOME:
-// every start is a first start unless a test stores something before. For end-to-end tests of the
-// screens: find items by objectName (popups and dialogs included), click and type as a user would,
-// save screenshots into build/screenshots.
+// The station as start-up builds it (StationServices), its window shown at the 1024 x 750
+// reference size. For end-to-end tests of the screens: find items by objectName (popups and dialogs
+// included), click and type as a user would, save screenshots into build/screenshots.
 class StationWindow {
 public:
     // `language` ("ar", "he", "de"…) is the user's language, as LANGUAGE chooses it for a user.
     explicit StationWindow(const QString& baseUrl, const QString& language = QStringLiteral("en"))
+        : services(baseUrl, language)
     {
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("WIMSY_BASE_URL", baseUrl.toUtf8());
-        ServiceRegistry::instance().reset();
-        initVariant(BuildVariant::development());
-        // Registered first, so start-up keeps it instead of the process's system language.
-        ServiceRegistry::instance().registerSingletonSafe(std::make_shared<LocalizationScope>(QStringList { language }));
-        initDependencies();
         window.resize(1024, 750);
         MyAppRunner::run(window);
         window.show();
@@ -43,13 +30,12 @@ public:
     {
         window.close();
         window.setSource({});
-        ServiceRegistry::instance().reset();
     }
     StationWindow(const StationWindow&) = delete;
     StationWindow& operator=(const StationWindow&) = delete;
 
     Router& router() { return RouterConfiguration::getInstance().mainContext(); }
-    QString home() const { return m_home.path(); }
+    QString home() const { return services.home(); }
 
     // The first visible-or-not item with this objectName anywhere in the window, popups included
     // (they live in the window's overlay, outside the root object).
@@ -91,10 +77,7 @@ public:
     }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&window, key, modifiers); }
 
-    std::optional<QString> stored(const QString& key)
-    {
-        return QCoro::waitFor(ServiceRegistry::instance().get<PreferenceStore>().getString(key));
-    }
+    std::optional<QString> stored(const QString& key) { return services.stored(key); }
 
     // Saves the window as it looks now into build/screenshots/<name> (subfolders allowed).
     void screenshot(const QString& name)
@@ -104,8 +87,6 @@ public:
         QVERIFY2(window.grabWindow().save(path), qPrintable(path));
     }
 
+    StationServices services;
     QQuickView window;
-
-private:
-    QTemporaryDir m_home;
 };
