@@ -22,10 +22,14 @@ std::optional<ProbeOptions> ProbeOptions::parse(const QCoreApplication& applicat
         QStringLiteral("id"));
     const QCommandLineOption subject(QStringLiteral("subject"), QStringLiteral("A subject to watch (repeatable)."),
         QStringLiteral("id"));
+    const QCommandLineOption account(QStringLiteral("account"),
+        QStringLiteral("Sign in to this account (password in WIMSY_PROBE_PASSWORD; backend from WIMSY_BASE_URL) and "
+                       "watch the subjects through the monitoring view models."),
+        QStringLiteral("email"));
     const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Read JSON commands on standard input."));
     const QCommandLineOption endWithInput(QStringLiteral("end-with-input"),
         QStringLiteral("Stop when standard input ends."));
-    parser.addOptions({ broker, caFile, user, password, group, deviceId, subject, script, endWithInput });
+    parser.addOptions({ broker, caFile, user, password, group, deviceId, subject, account, script, endWithInput });
     if (!parser.parse(application.arguments())) {
         *error = parser.errorText();
         return std::nullopt;
@@ -43,6 +47,14 @@ std::optional<ProbeOptions> ProbeOptions::parse(const QCoreApplication& applicat
     options.subjects = parser.values(subject);
     options.script = parser.isSet(script);
     options.endWithInput = parser.isSet(endWithInput);
+    options.account = parser.value(account);
+    if (!options.account.isEmpty()) {
+        if (options.subjects.isEmpty()) {
+            *error = QStringLiteral("--account needs at least one --subject");
+            return std::nullopt;
+        }
+        return options;
+    }
     if (options.broker.scheme() != QLatin1String("mqtts") || options.broker.host().isEmpty()
         || options.broker.port() <= 0) {
         *error = QStringLiteral("--broker must be mqtts://HOST:PORT");

@@ -8,8 +8,10 @@
 #include <optional>
 
 // The probe's command line: the broker and the account's group to join as this device, and the
-// subjects to watch.
+// subjects to watch; or, with --account, the account to sign in to (the station's own settings
+// name the backend) and its subjects to watch through the monitoring view models.
 struct ProbeOptions {
+    QString account;
     QUrl broker;
     QString caFile;
     QString user;

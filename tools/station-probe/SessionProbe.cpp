@@ -73,23 +73,23 @@ Notifications notificationsArgument(const Json& args)
 
 } // namespace
 
-SessionProbe::SessionProbe(QString subjectId, std::unique_ptr<MasterSubject> subject, QObject* parent)
+SessionProbe::SessionProbe(QString subjectId, MasterSubject* subject, QObject* parent)
     : QObject(parent)
     , m_subjectId(std::move(subjectId))
-    , m_subject(std::move(subject))
+    , m_subject(subject)
 {
     const QMetaObject* meta = m_subject->metaObject();
     const QMetaMethod schedule = metaObject()->method(metaObject()->indexOfSlot("scheduleState()"));
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         if (property.hasNotifySignal())
-            connect(m_subject.get(), property.notifySignal(), this, schedule);
+            connect(m_subject, property.notifySignal(), this, schedule);
     }
-    connect(m_subject.get(), &MasterSubject::controlNotSent, this, [this](const QString& subtype) {
+    connect(m_subject, &MasterSubject::controlNotSent, this, [this](const QString& subtype) {
         EventLog::write({ { "event", "controlNotSent" }, { "subject", m_subjectId.toStdString() },
             { "subtype", subtype.toStdString() } });
     });
-    connect(m_subject.get(), &MasterSubject::disposed, this, [this] {
+    connect(m_subject, &MasterSubject::disposed, this, [this] {
         m_mediaTimer.stop();
         EventLog::write({ { "event", "disposed" }, { "subject", m_subjectId.toStdString() } });
     });

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <memory>
 
 class MasterSubject;
 
@@ -16,7 +15,8 @@ class MasterSubject;
 class SessionProbe : public QObject {
     Q_OBJECT
 public:
-    SessionProbe(QString subjectId, std::unique_ptr<MasterSubject> subject, QObject* parent = nullptr);
+    // The session stays its owner's (the probe's group mode, or a SubjectViewmodel).
+    SessionProbe(QString subjectId, MasterSubject* subject, QObject* parent = nullptr);
     ~SessionProbe() override;
 
     const QString& subjectId() const { return m_subjectId; }
@@ -35,7 +35,7 @@ private:
     void printMedia();
 
     QString m_subjectId;
-    std::unique_ptr<MasterSubject> m_subject;
+    MasterSubject* m_subject;
     nlohmann::ordered_json m_lastState;
     bool m_statePending = false;
     QTimer m_mediaTimer;

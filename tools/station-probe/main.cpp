@@ -1,9 +1,11 @@
+#include "AccountProbe.h"
 #include "EventLog.h"
 #include "ProbeOptions.h"
 #include "ScriptInput.h"
 #include "SessionProbe.h"
 #include "SignalWatcher.h"
 
+#include "app/Dependencies.h"
 #include "backend/model/server/ServerSettingsResponse.h"
 #include "backend/storage/FileSecretStore.h"
 #include "backend/storage/PreferenceStore.h"
@@ -13,6 +15,7 @@
 #include "features/monitoring/MasterSubject.h"
 #include "messaging/MqttProvider.h"
 
+#include <QCoroCore>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -46,6 +49,43 @@ MqttSettings settingsOf(const ProbeOptions& options, std::optional<QString> subj
 
 } // namespace
 
+// The account mode: the station's own services and the monitoring view models.
+int runAccount(QGuiApplication& application, const ProbeOptions& options)
+{
+    initDependencies();
+    QObject::connect(MqttProvider::mqttProvider().get(), &MqttProvider::connectionStateChanged, &application,
+        [](BrokerConnectionState state) {
+            if (state == BrokerConnectionState::connected)
+                EventLog::write({ { "event", "connected" } });
+        });
+    AccountProbe probe(options.account, qEnvironmentVariable("WIMSY_PROBE_PASSWORD"), options.subjects);
+    QCoro::connect(probe.start(), &application, [](bool started) {
+        if (!started)
+            QCoreApplication::exit(3);
+    });
+    auto stop = [&] {
+        probe.stop();
+        QCoreApplication::quit();
+    };
+    SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &SignalWatcher::stopRequested, &application, stop);
+    std::unique_ptr<ScriptInput> script;
+    if (options.script) {
+        script = std::make_unique<ScriptInput>();
+        QObject::connect(script.get(), &ScriptInput::command, &application, [&](const Json& command) {
+            if (command.value("quit", false))
+                stop();
+            else
+                probe.command(command);
+        });
+        if (options.endWithInput)
+            QObject::connect(script.get(), &ScriptInput::ended, &application, stop);
+    }
+    const int code = QCoreApplication::exec();
+    probe.stop();
+    return code;
+}
+
 int main(int argc, char* argv[])
 {
     // Headless: the sessions' renderers count pictures, nothing is drawn.
@@ -65,6 +105,11 @@ int main(int argc, char* argv[])
         qputenv("WIMSY_CA_FILE", options.caFile.toLocal8Bit());
     // The station's log lines go to standard error; standard output carries only the events.
     initVariant(BuildVariant::development());
+    if (!options.account.isEmpty()) {
+        const int code = runAccount(application, options);
+        ServiceRegistry::instance().reset();
+        return code;
+    }
 
     // The video-recorded switch is a preference; the probe keeps its preferences for its own run.
     QTemporaryDir preferencesDir;
@@ -79,6 +124,7 @@ int main(int argc, char* argv[])
     auto discoverer = std::make_shared<DeviceDiscovererImpl>();
     discoverer->setSettings(settingsOf(options));
 
+    std::vector<std::unique_ptr<MasterSubject>> subjects;
     std::map<QString, std::unique_ptr<SessionProbe>> sessions;
     for (const QString& subjectId : options.subjects) {
         auto subject = std::make_unique<MasterSubject>(preferences);
@@ -87,7 +133,8 @@ int main(int argc, char* argv[])
             const auto unit = discoverer->getSlaveDevice(id);
             return unit ? std::optional(unit->deviceId) : std::nullopt;
         };
-        sessions[subjectId] = std::make_unique<SessionProbe>(subjectId, std::move(subject));
+        sessions[subjectId] = std::make_unique<SessionProbe>(subjectId, subject.get());
+        subjects.push_back(std::move(subject));
     }
 
     auto stop = [&] {
@@ -127,6 +174,7 @@ int main(int argc, char* argv[])
 
     const int code = QCoreApplication::exec();
     sessions.clear();
+    subjects.clear();
     discoverer.reset();
     ServiceRegistry::instance().reset();
     return code;

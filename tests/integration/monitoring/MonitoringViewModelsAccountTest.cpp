@@ -11,6 +11,7 @@
 #include "messaging/MqttProvider.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -258,6 +259,60 @@ private Q_SLOTS:
         m_station->get<DeviceDiscoverer>().callToMonitor(m_subjectIds.at(0), busyId);
         QTest::qWait(2000);
         QCOMPARE(rejected.count(), 1);
+    }
+
+    // The probe's account mode: a station of its own signs in, watches both children through the
+    // view models and reports them; a mute reaches the unit.
+    void probeWatchesThroughTheViewModels()
+    {
+        QTemporaryDir home;
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("WIMSY_BASE_URL"), m_backend->baseUrl().toString());
+        environment.insert(QStringLiteral("WIMSY_PROBE_PASSWORD"), QLatin1String(PairedAccount::kPassword));
+        probe.setProcessEnvironment(environment);
+        QList<nlohmann::ordered_json> events;
+        QByteArray pending;
+        connect(&probe, &QProcess::readyReadStandardOutput, this, [&] {
+            pending += probe.readAllStandardOutput();
+            qsizetype end = 0;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                events.append(nlohmann::ordered_json::parse(pending.left(end).toStdString(), nullptr, false));
+                pending.remove(0, end + 1);
+            }
+        });
+        auto seen = [&](const std::function<bool(const nlohmann::ordered_json&)>& matches) {
+            return std::any_of(events.cbegin(), events.cend(), matches);
+        };
+        const QString email = QStringLiteral("probeWatchesThroughTheViewModels-") + kEmail;
+        probe.start(qEnvironmentVariable("WIMSY_BUILD_DIR") + QStringLiteral("/bin/wimsy-station-probe"),
+            { QStringLiteral("--account"), email, QStringLiteral("--subject"), m_subjectIds.at(0), QStringLiteral("--subject"),
+                m_subjectIds.at(1), QStringLiteral("--script"), QStringLiteral("--end-with-input") });
+        QVERIFY(probe.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(seen([](const auto& event) {
+            return event.value("event", "") == "screen" && event.value("kind", "") == "grid"
+                && event["subjects"].size() == 2;
+        }), kWaitMs);
+        for (const QString& id : m_subjectIds) {
+            QTRY_VERIFY_WITH_TIMEOUT(seen([&](const auto& event) {
+                return event.value("event", "") == "viewModel" && event.value("subject", "") == id.toStdString()
+                    && event.value("connectionStatus", "") == "connected";
+            }), kWaitMs);
+        }
+        probe.write(QByteArray("{\"subject\":\"") + m_subjectIds.at(0).toUtf8()
+            + "\",\"call\":\"switchMute\",\"args\":[true]}\n{\"call\":\"selectSubjectWithId\",\"args\":[\""
+            + m_subjectIds.at(1).toUtf8() + "\"]}\n");
+        QTRY_VERIFY_WITH_TIMEOUT(unitReceived(*m_units.at(0), "audio", false), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(seen([&](const auto& event) {
+            return event.value("event", "") == "screen" && event.value("kind", "") == "single"
+                && event.value("subject", "") == m_subjectIds.at(1).toStdString() && event.value("hasOtherSubjects", false);
+        }), kWaitMs);
+        probe.closeWriteChannel();
+        QVERIFY(probe.waitForFinished(20000));
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY(seen([](const auto& event) { return event.value("event", "") == "disposed"; }));
     }
 };
 
