@@ -11,6 +11,7 @@
 #include "CameraUnitProcess.h"
 #include "MosquittoProcess.h"
 #include "TestMedia.h"
+#include "BarePair.h"
 
 #include "core/ServiceRegistry.h"
 #include "media/PeerConnection.h"
@@ -214,121 +215,6 @@ void receivingCpu(benchmark::State& state)
         rig.forget(connection);
     }
 }
-
-// --- two bare webrtcbin elements ---------------------------------------------------------------
-
-// A sender and a receiver webrtcbin in one pipeline, signalled directly; the receiver decodes into
-// fakesinks. With `receive` false the sender's media run into a fakesink instead: the encoding alone.
-class BarePair {
-public:
-    explicit BarePair(bool receive)
-    {
-        const char* media = "videotestsrc is-live=true pattern=ball ! video/x-raw,width=640,height=360,framerate=30/1 "
-                            "! videoconvert ! queue ! vp8enc deadline=1 cpu-used=8 target-bitrate=800000 "
-                            "keyframe-max-dist=60 error-resilient=partitions ! rtpvp8pay pt=96 "
-                            "! application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000 ! %1 "
-                            "audiotestsrc is-live=true wave=sine freq=440 ! audioconvert ! audioresample ! queue "
-                            "! opusenc ! rtpopuspay pt=111 "
-                            "! application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000 ! %2";
-        const QString description = receive
-            ? QString::fromLatin1(media).arg(QStringLiteral("sender."), QStringLiteral("sender."))
-                + QStringLiteral(" webrtcbin name=sender bundle-policy=max-bundle"
-                                 " webrtcbin name=receiver bundle-policy=max-bundle")
-            : QString::fromLatin1(media).arg(QStringLiteral("fakesink sync=false"), QStringLiteral("fakesink sync=false"));
-        m_pipeline = gst_parse_launch(description.toUtf8().constData(), nullptr);
-        if (!receive) {
-            gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-            return;
-        }
-        m_sender = gst_bin_get_by_name(GST_BIN(m_pipeline), "sender");
-        m_receiver = gst_bin_get_by_name(GST_BIN(m_pipeline), "receiver");
-        for (GstElement* webrtc : { m_sender, m_receiver }) {
-            GObject* agent = nullptr;
-            g_object_get(webrtc, "ice-agent", &agent, nullptr);
-            gboolean added = FALSE;
-            g_signal_emit_by_name(agent, "add-local-ip-address", "127.0.0.1", &added);
-            g_object_unref(agent);
-        }
-        g_signal_connect(m_sender, "on-ice-candidate", G_CALLBACK(&BarePair::relayCandidate), m_receiver);
-        g_signal_connect(m_receiver, "on-ice-candidate", G_CALLBACK(&BarePair::relayCandidate), m_sender);
-        g_signal_connect(m_receiver, "pad-added", G_CALLBACK(&BarePair::decode), this);
-        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-        GstWebRTCSessionDescription* offer = call(m_sender, "create-offer", "offer");
-        apply(m_sender, "set-local-description", offer);
-        apply(m_receiver, "set-remote-description", offer);
-        GstWebRTCSessionDescription* answer = call(m_receiver, "create-answer", "answer");
-        apply(m_receiver, "set-local-description", answer);
-        apply(m_sender, "set-remote-description", answer);
-        gst_webrtc_session_description_free(offer);
-        gst_webrtc_session_description_free(answer);
-    }
-    ~BarePair()
-    {
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        for (GstElement* element : { m_sender, m_receiver }) {
-            if (element)
-                gst_object_unref(element);
-        }
-        gst_object_unref(m_pipeline);
-    }
-
-    std::atomic<int> videoFrames { 0 };
-    std::atomic<int> audioBuffers { 0 };
-
-private:
-    static GstWebRTCSessionDescription* call(GstElement* webrtc, const char* signal, const char* field)
-    {
-        GstPromise* promise = gst_promise_new();
-        g_signal_emit_by_name(webrtc, signal, nullptr, promise);
-        gst_promise_wait(promise);
-        GstWebRTCSessionDescription* description = nullptr;
-        gst_structure_get(gst_promise_get_reply(promise), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
-            nullptr);
-        gst_promise_unref(promise);
-        return description;
-    }
-    static void apply(GstElement* webrtc, const char* signal, GstWebRTCSessionDescription* description)
-    {
-        GstPromise* promise = gst_promise_new();
-        g_signal_emit_by_name(webrtc, signal, description, promise);
-        gst_promise_wait(promise);
-        gst_promise_unref(promise);
-    }
-    static void relayCandidate(GstElement*, guint mLineIndex, gchar* candidate, gpointer other)
-    {
-        g_signal_emit_by_name(static_cast<GstElement*>(other), "add-ice-candidate", mLineIndex, candidate);
-    }
-    static void decode(GstElement* receiver, GstPad* pad, gpointer self)
-    {
-        if (GST_PAD_DIRECTION(pad) == GST_PAD_SRC)
-            WebRtcBin::decodeIncomingPad(receiver, pad, &BarePair::count, self);
-    }
-    static void count(GstElement* decodebin, GstPad* pad, void* self)
-    {
-        const bool video = WebRtcBin::mediaTypeOf(pad).startsWith(QLatin1String("video"));
-        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-        g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-        GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, video ? &BarePair::countVideo : &BarePair::countAudio,
-            self, nullptr);
-        gst_object_unref(sinkPad);
-        WebRtcBin::attachBranch(decodebin, pad, sink);
-    }
-    static GstPadProbeReturn countVideo(GstPad*, GstPadProbeInfo*, gpointer self)
-    {
-        ++static_cast<BarePair*>(self)->videoFrames;
-        return GST_PAD_PROBE_OK;
-    }
-    static GstPadProbeReturn countAudio(GstPad*, GstPadProbeInfo*, gpointer self)
-    {
-        ++static_cast<BarePair*>(self)->audioBuffers;
-        return GST_PAD_PROBE_OK;
-    }
-
-    GstElement* m_pipeline = nullptr;
-    GstElement* m_sender = nullptr;
-    GstElement* m_receiver = nullptr;
-};
 
 void bareFirstFrame(benchmark::State& state)
 {
