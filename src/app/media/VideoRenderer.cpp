@@ -12,10 +12,31 @@ void VideoRenderer::initialize()
 
 void VideoRenderer::setVideoSink(QVideoSink* sink)
 {
-    if (m_sink == sink)
+    if (m_sinks.size() == (sink ? 1 : 0) && videoSink() == sink)
         return;
-    m_sink = sink;
+    m_sinks.clear();
+    if (sink)
+        m_sinks.append(sink);
     Q_EMIT videoSinkChanged();
+}
+
+void VideoRenderer::attachSink(QVideoSink* sink)
+{
+    if (!sink || m_sinks.contains(sink))
+        return;
+    m_sinks.append(sink);
+    if (m_showing && m_lastFrame.isValid())
+        sink->setVideoFrame(m_lastFrame);
+    if (m_sinks.size() == 1)
+        Q_EMIT videoSinkChanged();
+}
+
+void VideoRenderer::detachSink(QVideoSink* sink)
+{
+    const QVideoSink* first = videoSink();
+    m_sinks.removeAll(sink);
+    if (first != videoSink())
+        Q_EMIT videoSinkChanged();
 }
 
 void VideoRenderer::showFrame(const QVideoFrame& frame)
@@ -24,14 +45,20 @@ void VideoRenderer::showFrame(const QVideoFrame& frame)
         return;
     ++m_frameCount;
     m_lastFrame = frame;
-    if (m_sink)
-        m_sink->setVideoFrame(frame);
+    for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks)) {
+        if (sink)
+            sink->setVideoFrame(frame);
+    }
     Q_EMIT frameRendered();
 }
 
 void VideoRenderer::setShowing(bool showing)
 {
     m_showing = showing;
-    if (!showing && m_sink)
-        m_sink->setVideoFrame(QVideoFrame());
+    if (showing)
+        return;
+    for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks)) {
+        if (sink)
+            sink->setVideoFrame(QVideoFrame());
+    }
 }

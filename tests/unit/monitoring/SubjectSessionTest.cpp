@@ -368,17 +368,23 @@ private Q_SLOTS:
         QVERIFY(m_subject->startSendingVideo(true));
     }
 
-    // The video-recorded switch is a preference per subject, read back by the next session.
-    void videoRecordedSwitchIsKeptPerSubject()
+    // The video-recorded and motion-detected switches live on this station, per subject: the next
+    // session reads them back.
+    void stationSwitchesAreKeptPerSubject()
     {
         QTRY_VERIFY(m_subject->notificationVideoRecorded());
         m_subject->updateNotificationVideoRecorded(false);
+        Notifications notifications = m_subject->currentNotificationsSettings();
+        notifications.motionDetected = false;
+        m_subject->updateNotificationsSettings(notifications);
         QTRY_COMPARE(QCoro::waitFor(m_preferences->getBool(QStringLiteral("notificationVideoRecorded-S"))),
             std::optional<bool>(false));
         MasterSubject next(m_preferences,
             [provider = m_provider](const MqttSettings& settings) { return Messenger::make(settings, provider); });
         next.setSettings(*m_subject->settings());
         QTRY_VERIFY(!next.notificationVideoRecorded());
+        QTRY_VERIFY(!next.currentNotificationsSettings().motionDetected);
+        QVERIFY(next.currentNotificationsSettings().childAwake);
     }
 
     // Once disposed, the session hears nothing, announces nothing and keeps its last values.

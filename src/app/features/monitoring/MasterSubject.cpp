@@ -39,14 +39,22 @@ QString videoRecordedKey(const QString& subjectId)
     return QStringLiteral("notificationVideoRecorded-") + subjectId;
 }
 
+// The "Motion detected" alert lives on this station only; kept per subject like the clip alert, so it
+// does not come back on at each monitoring.
+QString motionDetectedKey(const QString& subjectId)
+{
+    return QStringLiteral("notificationMotionDetected-") + subjectId;
+}
+
 // Parameters, not captures: the write outlives the call that starts it.
-QCoro::Task<void> storeVideoRecorded(std::shared_ptr<PreferenceStore> preferences, QString key, bool enabled)
+QCoro::Task<void> storeSwitch(std::shared_ptr<PreferenceStore> preferences, QString key, bool enabled)
 {
     try {
         co_await preferences->setBool(key, enabled);
     } catch (const std::exception& error) {
         Logger::error(LogType::subject,
-            QStringLiteral("Unable to store the video-recorded notification switch: ") + QString::fromUtf8(error.what()));
+            QStringLiteral("Unable to store the notification switch ") + key + QStringLiteral(": ")
+                + QString::fromUtf8(error.what()));
     }
 }
 
@@ -107,6 +115,11 @@ void MasterSubject::setSettings(const MqttSettings& settings)
     // Read after setSettings returns; a session disposed meanwhile keeps what it has.
     QCoro::connect(m_preferences->getBool(videoRecordedKey(subjectId())), this, [this](std::optional<bool> stored) {
         assign(m_notificationVideoRecorded, stored.value_or(true), &MasterSubject::notificationVideoRecordedChanged);
+    });
+    QCoro::connect(m_preferences->getBool(motionDetectedKey(subjectId())), this, [this](std::optional<bool> stored) {
+        Notifications notifications = m_notificationsSettings;
+        notifications.motionDetected = stored.value_or(true);
+        assign(m_notificationsSettings, notifications, &MasterSubject::notificationsSettingsChanged);
     });
 }
 
@@ -610,6 +623,9 @@ void MasterSubject::updateNotificationsSettings(const Notifications& notificatio
         notifications.childDisconnect, notifications.childAwake };
     sendOrRestore(ControlMessageSubtype::notificationsSettings, data.toJson(), m_notificationsSettings, previous,
         &MasterSubject::notificationsSettingsChanged);
+    if (!m_disposed && m_notificationsSettings.motionDetected != previous.motionDetected)
+        QCoro::connect(storeSwitch(m_preferences, motionDetectedKey(subjectId()), m_notificationsSettings.motionDetected),
+            this, [] {});
 }
 
 void MasterSubject::sendSaveMode(bool powerSave, bool lowData, bool lowResolution, std::function<void()> restore)
@@ -668,7 +684,7 @@ void MasterSubject::updateNotificationVideoRecorded(bool enabled)
     if (m_disposed)
         return;
     assign(m_notificationVideoRecorded, enabled, &MasterSubject::notificationVideoRecordedChanged);
-    QCoro::connect(storeVideoRecorded(m_preferences, videoRecordedKey(subjectId()), enabled), this, [] {});
+    QCoro::connect(storeSwitch(m_preferences, videoRecordedKey(subjectId()), enabled), this, [] {});
 }
 
 void MasterSubject::dispose()
