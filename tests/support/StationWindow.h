@@ -24,11 +24,16 @@
 class StationWindow {
 public:
     // `language` ("ar", "he", "de"…) is the user's language, as LANGUAGE chooses it for a user.
-    explicit StationWindow(const QString& baseUrl, const QString& language = QStringLiteral("en"))
+    // `home`, when given, is used instead of a new temporary one: a window on the home of an earlier
+    // one is the same installation started again.
+    explicit StationWindow(
+        const QString& baseUrl, const QString& language = QStringLiteral("en"), const QString& home = {})
+        : m_homePath(home.isEmpty() ? m_home.path() : home)
     {
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
+        const QDir dir(m_homePath);
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
         qputenv("WIMSY_BASE_URL", baseUrl.toUtf8());
         ServiceRegistry::instance().reset();
         initVariant(BuildVariant::development());
@@ -49,7 +54,7 @@ public:
     StationWindow& operator=(const StationWindow&) = delete;
 
     Router& router() { return RouterConfiguration::getInstance().mainContext(); }
-    QString home() const { return m_home.path(); }
+    QString home() const { return m_homePath; }
 
     // The first visible-or-not item with this objectName anywhere in the window, popups included
     // (they live in the window's overlay, outside the root object).
@@ -108,4 +113,5 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QString m_homePath;
 };

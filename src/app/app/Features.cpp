@@ -1,6 +1,7 @@
 #include "app/Features.h"
 
 #include "features/logs/LogsFeature.h"
+#include "features/onboarding/OnboardingFeature.h"
 #include "features/splash/SplashFeature.h"
 
 // The one list that knows every feature.
@@ -9,6 +10,7 @@ const std::vector<FeatureEntry>& features()
     static const std::vector<FeatureEntry> list {
         { "splash", SplashFeature::registerServices, SplashFeature::addRoutes },
         { "logs", LogsFeature::registerServices, LogsFeature::addRoutes },
+        { "onboarding", OnboardingFeature::registerServices, OnboardingFeature::addRoutes },
     };
     return list;
 }
