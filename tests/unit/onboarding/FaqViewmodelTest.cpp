@@ -1,5 +1,5 @@
-#include "core/ServiceRegistry.h"
 #include "features/onboarding/FaqViewmodel.h"
+#include "core/ServiceRegistry.h"
 #include "l10n/LocalizationScope.h"
 
 #include <QSignalSpy>
@@ -59,8 +59,9 @@ private Q_SLOTS:
         };
         int position = 0;
         for (const auto& row : rows) {
-            QTest::newRow(row.questionKey) << position++ << static_cast<int>(row.item) << QString::fromLatin1(row.questionKey)
-                                           << QString::fromLatin1(row.answerKey) << QString::fromUtf8(row.english);
+            QTest::newRow(row.questionKey)
+                << position++ << static_cast<int>(row.item) << QString::fromLatin1(row.questionKey)
+                << QString::fromLatin1(row.answerKey) << QString::fromUtf8(row.english);
         }
     }
     void questionsInOrder()

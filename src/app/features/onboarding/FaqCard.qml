@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wimsy
+import "BidiText.js" as BidiText
 
 // One question of the FAQ: a white card with the question and an arrow. Open, the question and
 // the arrow take the highlight colour and the answer shows under the question. A button, so Tab
@@ -28,8 +29,9 @@ AbstractButton {
             Text {
                 objectName: "faqQuestion"
                 Layout.fillWidth: true
-                text: card.question
+                text: BidiText.directed(card.question, card.LayoutMirroring.enabled)
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 font: Style.bodyBold
                 color: card.expanded ? Style.primaryText : Style.ink
                 wrapMode: Text.WordWrap
@@ -51,8 +53,9 @@ AbstractButton {
             objectName: "faqAnswer"
             width: parent.width
             visible: card.expanded
-            text: card.answer
+            text: BidiText.directed(card.answer, card.LayoutMirroring.enabled)
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             font: Style.body
             color: Style.ink
             wrapMode: Text.WordWrap

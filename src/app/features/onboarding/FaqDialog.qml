@@ -9,7 +9,6 @@ DialogFrame {
     id: dialog
 
     readonly property FaqViewmodel viewModel: FaqViewmodel {}
-    readonly property var texts: AppLocalizations.of(dialog)
 
     // Scrolls the list so that a card reached with Tab is in sight.
     function reveal(card) {
@@ -20,39 +19,53 @@ DialogFrame {
             list.contentY = Math.min(top + card.height - list.height, list.contentHeight - list.height)
     }
 
-    objectName: "faqDialog"
     maxWidth: Style.dialogMaxWidth
     implicitHeight: 530
     surface: Style.mist
     padding: Style.radiusMedium
-    // The title sits level with the close button in the corner.
-    topPadding: Style.spacingTiny
+    // The close button sits in the top bar, beside the title: in the frame's corner it would lie
+    // under the frame's scrolling content, which takes the presses there.
+    showCloseButton: false
 
     Item {
+        objectName: "faqDialog"
         width: dialog.innerWidth
         height: dialog.availableHeight
 
-        Text {
-            id: heading
-            objectName: "faqTitle"
+        Item {
+            id: topBar
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: Style.roundButtonSize
-            anchors.rightMargin: Style.roundButtonSize
-            height: 40
-            text: dialog.texts.faq_title
-            font: Style.headline
-            color: Style.ink
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
+            height: Style.roundButtonSize
+
+            Text {
+                objectName: "faqTitle"
+                anchors.fill: parent
+                anchors.leftMargin: Style.roundButtonSize
+                anchors.rightMargin: Style.roundButtonSize
+                // The catalogue is read here, not through a property of the dialog, which is
+                // still empty when the bindings of the content in the frame first run.
+                text: AppLocalizations.of(dialog).faq_title
+                font: Style.headline
+                color: Style.ink
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+
+            CloseButton {
+                objectName: "faqClose"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: dialog.close()
+            }
         }
 
         Flickable {
             id: list
             objectName: "faqList"
-            anchors.top: heading.bottom
+            anchors.top: topBar.bottom
             anchors.topMargin: Style.spacingSmall
             anchors.left: parent.left
             anchors.right: parent.right
@@ -75,8 +88,8 @@ DialogFrame {
                         required property int index
                         objectName: "faqCard" + index
                         width: cards.width
-                        question: dialog.texts[modelData.questionKey]
-                        answer: dialog.texts[modelData.answerKey]
+                        question: AppLocalizations.of(dialog)[modelData.questionKey]
+                        answer: AppLocalizations.of(dialog)[modelData.answerKey]
                         expanded: dialog.viewModel.expandedItems.indexOf(modelData.item) !== -1
                         onClicked: dialog.viewModel.changeExpansion(modelData.item)
                         onActiveFocusChanged: {

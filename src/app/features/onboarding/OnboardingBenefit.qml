@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wimsy
+import "BidiText.js" as BidiText
 
 // One benefit of the introduction's last page: a short text beside its round icon. `textFirst`
 // puts the text before the icon and aligns the row towards the icon.
@@ -29,7 +30,7 @@ Item {
             id: label
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
-            text: benefit.text
+            text: BidiText.directed(benefit.text, benefit.LayoutMirroring.enabled)
             textFormat: Text.PlainText
             font: Style.body
             color: Style.textOnColour

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wimsy
+import "BidiText.js" as BidiText
 
 // One page of the introduction: the picture on top, the bold title and the text under it, and
 // whatever else the page adds below (the benefits). White on the introduction's teal.
@@ -18,20 +19,23 @@ Item {
 
     // The catalogue breaks the titles with a line break and a space next to it; the space would
     // push a centred line off the middle.
-    readonly property string _title: title.replace(/ *\n */g, "\n")
+    readonly property string _title: BidiText.directed(title.replace(/ *\n */g, "\n"), LayoutMirroring.enabled)
 
+    // The picture and the title stand at the same height on every page, so that only the
+    // texts change when the pages turn; what is left over stays below.
     ColumnLayout {
         anchors.fill: parent
         anchors.leftMargin: Style.spacingHuge
         anchors.rightMargin: Style.spacingHuge
-        anchors.topMargin: Style.scaled(48)
+        anchors.topMargin: Style.scaled(60)
         spacing: 0
 
-        // The picture takes what the texts leave, up to its drawn size at the reference window.
+        // Shrinks only when a small window leaves it too little room.
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 120
+            Layout.preferredHeight: Style.scaled(300)
             Layout.maximumHeight: Style.scaled(300)
 
             AssetImage {
@@ -71,11 +75,11 @@ Item {
         Text {
             objectName: "onboardingText"
             Layout.fillWidth: true
-            Layout.maximumWidth: 640
+            Layout.maximumWidth: 560
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Style.spacingMedium
             visible: page.text !== ""
-            text: page.text
+            text: BidiText.directed(page.text, page.LayoutMirroring.enabled)
             textFormat: Text.PlainText
             font.family: Style.fontFamily
             font.pixelSize: Style.fontSubtitle
@@ -94,7 +98,7 @@ Item {
         }
 
         Item {
-            Layout.preferredHeight: Style.spacingLarge
+            Layout.fillHeight: true
         }
     }
 }

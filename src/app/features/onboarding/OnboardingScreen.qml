@@ -22,6 +22,24 @@ Page {
             viewModel.nextPage()
     }
 
+    // Tab goes round the buttons the bar shows. Left to the default chain, the first Tab would
+    // stop on the pager's current page, which has nothing to press.
+    function moveFocus(forward) {
+        const buttons = [skipButton, nextButton, getStartedButton].filter(button => button.visible)
+        const at = buttons.findIndex(button => button.activeFocus)
+        const next = at === -1 ? (forward ? 0 : buttons.length - 1)
+                               : (at + (forward ? 1 : buttons.length - 1)) % buttons.length
+        buttons[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
+    // A button that a page turn hides keeps the keyboard otherwise, and Space would press it
+    // unseen: the keyboard moves to the button that took its place.
+    function keepFocusOnAShownButton() {
+        const focused = [skipButton, nextButton, getStartedButton].find(button => button.activeFocus)
+        if (focused && !focused.visible)
+            (viewModel.onLastPage ? getStartedButton : nextButton).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     focus: true
     background: Rectangle { color: Style.tealDark }
 
@@ -49,7 +67,14 @@ Page {
         case Qt.Key_Escape:
             screen.viewModel.finishTutorial()
             break
+        case Qt.Key_Tab:
+            screen.moveFocus(true)
+            break
+        case Qt.Key_Backtab:
+            screen.moveFocus(false)
+            break
         default:
+            event.accepted = false
             return
         }
         event.accepted = true
@@ -190,27 +215,21 @@ Page {
             }
         }
 
-        PrimaryButton {
+        OnboardingButton {
             id: nextButton
             objectName: "onboardingNext"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: !screen.viewModel.onLastPage
-            onColour: true
-            focusPolicy: Qt.TabFocus
-            implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, 240)
             text: screen.texts.general_button_next
             onClicked: screen.viewModel.nextPage()
         }
 
-        PrimaryButton {
+        OnboardingButton {
             id: getStartedButton
             objectName: "onboardingGetStarted"
             anchors.centerIn: parent
             visible: screen.viewModel.onLastPage
-            onColour: true
-            focusPolicy: Qt.TabFocus
-            implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, 240)
             text: screen.texts.onboarding_get_started
             onClicked: screen.viewModel.finishTutorial()
         }
@@ -220,6 +239,9 @@ Page {
         target: screen.viewModel
         function onNavigateEvent(path) {
             RouterConfiguration.router.go(path)
+        }
+        function onCurrentPageChanged() {
+            Qt.callLater(screen.keepFocusOnAShownButton)
         }
     }
 
