@@ -220,9 +220,8 @@ private Q_SLOTS:
 
 private:
     // Runs the event loop as the station's own does, blocking until something is due, until the
-    // condition holds. Polled in passes with short sleeps between (QTRY, qWaitFor), the splash's
-    // animation timers are due at every pass and can starve the secret service's GLib callbacks,
-    // which wait behind them: the start then stalls before the splash.
+    // condition holds. Waited for in passes with short sleeps between (QTRY, qWaitFor), the first
+    // start stalled now and then before the splash, its check for a secret service unanswered.
     template <typename Condition> static bool waitUntil(Condition condition, int timeoutMs)
     {
         QEventLoop loop;
