@@ -197,7 +197,12 @@ public:
     {
         co_return Result<bool>::failure(CallLog::unscripted("hasFinishedOnboarding"));
     }
-    QCoro::Task<Result<void>> setHasFinishedOnboarding() override { co_return failure("setHasFinishedOnboarding"); }
+    QCoro::Task<Result<void>> setHasFinishedOnboarding() override
+    {
+        if (!m_log.take(QStringLiteral("setHasFinishedOnboarding")))
+            co_return Result<void>::failure(CallLog::offline());
+        co_return Result<void>::success();
+    }
     QCoro::Task<Result<void>> subscribeToTopics(QString) override { co_return failure("subscribeToTopics"); }
     QCoro::Task<Result<void>> unsubscribeFromTopics(QString groupId) override
     {

@@ -11,6 +11,7 @@
 #include "l10n/LocalizationScope.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,11 +23,15 @@
 class StationServices {
 public:
     // `language` ("ar", "he", "de"…) is the user's language, as LANGUAGE chooses it for a user.
-    explicit StationServices(const QString& baseUrl, const QString& language = QStringLiteral("en"))
+    // `home`, when given, is used instead of a new temporary one: the same installation again.
+    explicit StationServices(
+        const QString& baseUrl, const QString& language = QStringLiteral("en"), const QString& home = {})
+        : m_homePath(home.isEmpty() ? m_home.path() : home)
     {
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
+        const QDir dir(m_homePath);
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
         qputenv("WIMSY_BASE_URL", baseUrl.toUtf8());
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         ServiceRegistry::instance().reset();
@@ -40,7 +45,7 @@ public:
     StationServices& operator=(const StationServices&) = delete;
 
     template <typename T> T& get() { return ServiceRegistry::instance().get<T>(); }
-    QString home() const { return m_home.path(); }
+    QString home() const { return m_homePath; }
 
     // This installation's device id (registering it on the first call).
     QString deviceId() { return QCoro::waitFor(get<DeviceRepository>().getDeviceId()).value().value_or(QString()); }
@@ -66,4 +71,5 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QString m_homePath;
 };

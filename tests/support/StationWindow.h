@@ -19,8 +19,11 @@
 class StationWindow {
 public:
     // `language` ("ar", "he", "de"…) is the user's language, as LANGUAGE chooses it for a user.
-    explicit StationWindow(const QString& baseUrl, const QString& language = QStringLiteral("en"))
-        : services(baseUrl, language)
+    // `home`, when given, is used instead of a new temporary one: a window on the home of an earlier
+    // one is the same installation started again.
+    explicit StationWindow(
+        const QString& baseUrl, const QString& language = QStringLiteral("en"), const QString& home = {})
+        : services(baseUrl, language, home)
     {
         window.resize(1024, 750);
         MyAppRunner::run(window);

@@ -95,8 +95,11 @@ void initDependencies()
     registry.registerSingletonSafe(std::make_shared<SaveSubjectUseCase>(users, subjects, images));
     registry.registerSingletonSafe(std::make_shared<RegisterUserUseCase>(devices, users, storage));
 
-    // The screens' catalogue, in the first of the user's languages that the station speaks.
-    registry.registerSingletonSafe(std::make_shared<LocalizationScope>(QLocale::system().uiLanguages()));
+    // The screens' catalogue, in the first of the user's languages that the station speaks. Made
+    // only when none is registered yet (a test registers its language first): making one also
+    // sets the application's layout direction, which dialogs follow.
+    if (!registry.getIfRegistered<LocalizationScope>())
+        registry.registerSingletonSafe(std::make_shared<LocalizationScope>(QLocale::system().uiLanguages()));
 
     // The routers over the features' routes, and the error dialog's decisions.
     const auto tables = std::make_shared<RouteTables>();

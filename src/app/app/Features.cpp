@@ -2,6 +2,7 @@
 
 #include "features/logs/LogsFeature.h"
 #include "features/monitoring/MonitoringFeature.h"
+#include "features/onboarding/OnboardingFeature.h"
 #include "features/splash/SplashFeature.h"
 
 // The one list that knows every feature.
@@ -11,6 +12,7 @@ const std::vector<FeatureEntry>& features()
         { "splash", SplashFeature::registerServices, SplashFeature::addRoutes },
         { "logs", LogsFeature::registerServices, LogsFeature::addRoutes },
         { "monitoring", MonitoringFeature::registerServices, MonitoringFeature::addRoutes },
+        { "onboarding", OnboardingFeature::registerServices, OnboardingFeature::addRoutes },
     };
     return list;
 }

@@ -45,8 +45,15 @@ QtObject {
             return null
         }
         const parentItem = host.Window.window ? host.Window.window.contentItem : host
+        // The keyboard goes back where it was when the dialog closes, so a screen that reads keys
+        // itself goes on reading them.
+        const focused = host.Window.window ? host.Window.window.activeFocusItem : null
         const dialog = component.createObject(parentItem, Object.assign({}, entry.properties, properties || {}))
-        dialog.closed.connect(function () { dialog.destroy() })
+        dialog.closed.connect(function () {
+            if (focused)
+                focused.forceActiveFocus()
+            dialog.destroy()
+        })
         dialog.open()
         return dialog
     }
