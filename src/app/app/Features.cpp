@@ -1,5 +1,6 @@
 #include "app/Features.h"
 
+#include "features/account/AccountFeature.h"
 #include "features/logs/LogsFeature.h"
 #include "features/splash/SplashFeature.h"
 
@@ -9,6 +10,7 @@ const std::vector<FeatureEntry>& features()
     static const std::vector<FeatureEntry> list {
         { "splash", SplashFeature::registerServices, SplashFeature::addRoutes },
         { "logs", LogsFeature::registerServices, LogsFeature::addRoutes },
+        { "account", AccountFeature::registerServices, AccountFeature::addRoutes },
     };
     return list;
 }
