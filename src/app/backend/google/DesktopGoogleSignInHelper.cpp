@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QString>> DesktopGoogleSignInHelper::signInForIdToken(
     const QString doneText = AppLocalizations::of()->browser_sign_in_done();
     QPointer<GoogleBrowserSignIn> attempt = new GoogleBrowserSignIn(m_settings, m_ssl, doneText, m_owner.get());
     m_current = attempt;
-    Logger::info(LogType::flow, QStringLiteral("Google sign-in: waiting for the browser"));
+    Logger::debug(LogType::flow, QStringLiteral("Google sign-in: waiting for the browser"));
     if (attempt->start() && !attempt->isFinished())
         co_await qCoro(attempt.data(), &GoogleBrowserSignIn::finished);
     if (!attempt)

@@ -84,7 +84,7 @@ GoogleBrowserSignIn::GoogleBrowserSignIn(
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(waitMs);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        Logger::info(LogType::flow, QStringLiteral("Google sign-in: no answer from the browser, stopped waiting"));
+        Logger::debug(LogType::flow, QStringLiteral("Google sign-in: no answer from the browser, stopped waiting"));
         finish(std::nullopt, nullptr);
     });
 }

@@ -5,11 +5,12 @@
 
 LoopbackReplyHandler::LoopbackReplyHandler(QObject* parent)
     : QOAuthHttpServerReplyHandler(QHostAddress::LocalHost, 0, parent)
+    , m_port(port())
 { }
 
 QString LoopbackReplyHandler::callback() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port());
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
 }
 
 void LoopbackReplyHandler::networkReplyFinished(QNetworkReply* reply)

@@ -18,4 +18,9 @@ Q_SIGNALS:
 
 protected:
     void networkReplyFinished(QNetworkReply* reply) override;
+
+private:
+    // Kept: the listener closes once the browser has come back, but the token request still names
+    // the same redirect.
+    quint16 m_port = 0;
 };
