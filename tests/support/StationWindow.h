@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 // The station as start-up builds it (development variant, every service registered), its window
@@ -23,8 +24,12 @@
 // save screenshots into build/screenshots.
 class StationWindow {
 public:
+    // Runs before the window starts, to store what an earlier run of the station would have left.
+    using Preparation = std::function<void(PreferenceStore& store)>;
+
     // `language` ("ar", "he", "de"…) is the user's language, as LANGUAGE chooses it for a user.
-    explicit StationWindow(const QString& baseUrl, const QString& language = QStringLiteral("en"))
+    explicit StationWindow(
+        const QString& baseUrl, const QString& language = QStringLiteral("en"), const Preparation& prepare = {})
     {
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
@@ -35,6 +40,8 @@ public:
         // Registered first, so start-up keeps it instead of the process's system language.
         ServiceRegistry::instance().registerSingletonSafe(std::make_shared<LocalizationScope>(QStringList { language }));
         initDependencies();
+        if (prepare)
+            prepare(ServiceRegistry::instance().get<PreferenceStore>());
         window.resize(1024, 750);
         MyAppRunner::run(window);
         window.show();

@@ -11,7 +11,7 @@ Page {
     property string actionText
     property string actionObjectName: "accountPageAction"
     property bool loading: false
-    readonly property bool showsBack: RouterConfiguration.router.depth > 1
+    readonly property bool showsBack: StackView.index > 0
     default property alias content: column.data
 
     signal actionClicked()

@@ -32,6 +32,9 @@ AbstractButton {
             font: Style.label
             color: Style.ink
             wrapMode: box.oneLine ? Text.NoWrap : Text.WordWrap
+            // One line: the text shrinks a little to fit rather than lose its end.
+            fontSizeMode: box.oneLine ? Text.HorizontalFit : Text.FixedSize
+            minimumPixelSize: Style.fontCaption
             elide: box.oneLine ? Text.ElideRight : Text.ElideNone
             horizontalAlignment: Text.AlignLeft
         }
