@@ -25,8 +25,8 @@ QString typicalAddress()
 // 254 characters in all.
 QString longestAddress()
 {
-    QString domain = QString(63, QLatin1Char('d')) + QLatin1Char('.') + QString(63, QLatin1Char('e'))
-        + QLatin1Char('.') + QString(56, QLatin1Char('f')) + QStringLiteral(".example.cz");
+    QString domain = QString(63, QLatin1Char('d')) + QLatin1Char('.') + QString(63, QLatin1Char('e')) + QLatin1Char('.')
+        + QString(56, QLatin1Char('f')) + QStringLiteral(".example.cz");
     return QString(64, QLatin1Char('l')) + QLatin1Char('@') + domain.left(189);
 }
 

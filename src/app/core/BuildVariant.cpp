@@ -31,7 +31,8 @@ void applyDeploymentSettings(BuildVariant& variant)
 
 // Google's own endpoints and the client id the build was configured with, or the given defaults
 // (the development backend plays the provider); each overridable from the environment.
-void applyGoogleSettings(BuildVariant& variant, const QString& clientId, const QString& authUrl, const QString& tokenUrl)
+void applyGoogleSettings(
+    BuildVariant& variant, const QString& clientId, const QString& authUrl, const QString& tokenUrl)
 {
     variant.googleClientId = qEnvironmentVariable("WIMSY_GOOGLE_CLIENT_ID", clientId);
     variant.googleClientSecret = setting("WIMSY_GOOGLE_CLIENT_SECRET", WIMSY_DEFAULT_GOOGLE_CLIENT_SECRET);
@@ -50,8 +51,8 @@ BuildVariant BuildVariant::production()
     variant.consoleLogging = false;
     variant.pushTopicPrefix = QStringLiteral("production-");
     applyDeploymentSettings(variant);
-    applyGoogleSettings(variant, QStringLiteral(WIMSY_DEFAULT_GOOGLE_CLIENT_ID), QStringLiteral(WIMSY_DEFAULT_GOOGLE_AUTH_URL),
-        QStringLiteral(WIMSY_DEFAULT_GOOGLE_TOKEN_URL));
+    applyGoogleSettings(variant, QStringLiteral(WIMSY_DEFAULT_GOOGLE_CLIENT_ID),
+        QStringLiteral(WIMSY_DEFAULT_GOOGLE_AUTH_URL), QStringLiteral(WIMSY_DEFAULT_GOOGLE_TOKEN_URL));
     return variant;
 }
 
@@ -64,8 +65,8 @@ BuildVariant BuildVariant::development()
     variant.consoleLogging = true;
     variant.pushTopicPrefix = QStringLiteral("development-");
     applyDeploymentSettings(variant);
-    applyGoogleSettings(variant, QStringLiteral("wimsy-lite-desktop"), variant.baseUrl + QStringLiteral("oauth2/authorize"),
-        variant.baseUrl + QStringLiteral("oauth2/token"));
+    applyGoogleSettings(variant, QStringLiteral("wimsy-lite-desktop"),
+        variant.baseUrl + QStringLiteral("oauth2/authorize"), variant.baseUrl + QStringLiteral("oauth2/token"));
     return variant;
 }
 

@@ -203,7 +203,8 @@ void SignInFlowTest::resetSendsTheMail()
     QFETCH(QString, localeName);
     QFETCH(QString, lang);
     SignInStation station(*m_backend, localeName);
-    const QString email = u"reset-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u"@example.cz"_s;
+    const QString email
+        = u"reset-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u"@example.cz"_s;
     station.createAccount(email);
     ResetPasswordViewModel viewModel;
     QSignalSpy done(&viewModel, &ResetPasswordViewModel::resetDone);

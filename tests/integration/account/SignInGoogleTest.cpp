@@ -224,8 +224,10 @@ void SignInGoogleTest::tamperedCodeFailsTheLogin()
     location.setQuery(query);
     QCOMPARE(browser.visit(location).status, 200);
     QTRY_VERIFY_WITH_TIMEOUT(viewModel.latestError(), 15000);
-    QVERIFY2(dynamic_cast<const LoginError*>(viewModel.latestError().get()), qPrintable(viewModel.latestError()->text()));
-    QCOMPARE(errorMessage(*viewModel.latestError()), u"Login has failed. Please check your credentials and try again."_s);
+    QVERIFY2(
+        dynamic_cast<const LoginError*>(viewModel.latestError().get()), qPrintable(viewModel.latestError()->text()));
+    QCOMPARE(
+        errorMessage(*viewModel.latestError()), u"Login has failed. Please check your credentials and try again."_s);
     QCOMPARE(signedIn.count(), 0);
     QCOMPARE(station.requests(u"oauth2/token"_s).size(), 1);
     QCOMPARE(station.requests(u"users/login/google"_s).size(), 0);

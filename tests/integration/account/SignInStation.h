@@ -56,7 +56,8 @@ public:
         registry.registerSingletonSafe(std::make_shared<LocalizationScope>(QStringList { QStringLiteral("en") }));
         registry.registerSingletonSafe<PlatformHelper>(std::make_shared<LocaleOnlyPlatformHelper>(localeName));
         storage = registry.getShared<StorageRepository>();
-        users = std::make_shared<UserRepositoryImpl>(http->client, storage, http->store, std::make_shared<LocalPushMessaging>());
+        users = std::make_shared<UserRepositoryImpl>(
+            http->client, storage, http->store, std::make_shared<LocalPushMessaging>());
         registry.registerSingletonSafe<UserRepository>(users);
         devices = std::make_shared<DeviceRepositoryImpl>(http->client, http->store);
         registry.registerSingletonSafe<DeviceRepository>(devices);
@@ -86,7 +87,8 @@ public:
     {
         const QString deviceId = *QCoro::waitFor(devices->getDeviceId()).value();
         const QJsonObject body { { QStringLiteral("deviceUUID"), deviceId } };
-        const auto reply = control().post(m_backend.controlUrl(QStringLiteral("accounts")), QJsonDocument(body).toJson());
+        const auto reply
+            = control().post(m_backend.controlUrl(QStringLiteral("accounts")), QJsonDocument(body).toJson());
         const UserResponse user = UserResponse::fromMap(nlohmann::ordered_json::parse(reply.body.toStdString()));
         QCoro::waitFor(users->updateUser(user));
         control().remove(m_backend.controlUrl(QStringLiteral("requests")));

@@ -196,7 +196,8 @@ void HttpPipelineTest::apiKeyCallIsNeverRenewed()
     auto login = [&]() -> QCoro::Task<void> {
         ApiRequest request;
         request.request = Endpoints::login;
-        request.body = LoginRequest { QStringLiteral("d1"), QStringLiteral("a@b.cz"), QStringLiteral("wrong-pass") }.toJson();
+        request.body
+            = LoginRequest { QStringLiteral("d1"), QStringLiteral("a@b.cz"), QStringLiteral("wrong-pass") }.toJson();
         request.options = withXApiKey();
         co_await performRequest(*fixture.client, std::move(request));
     };

@@ -123,7 +123,8 @@ void SignInValidationTest::passwordRule_data()
     QTest::newRow("51") << repeated('p', 51) << AuthError::passwordLong << u"Too long, the maximum length is 50"_s;
     // Four emoji are eight UTF-16 code units, as the backend counts them.
     QTest::newRow("four emoji") << u"😀😀😀😀"_s << AuthError::none << QString();
-    QTest::newRow("empty on submit") << QString() << AuthError::passwordShort << u"Too short, the minimum length is 8"_s;
+    QTest::newRow("empty on submit") << QString() << AuthError::passwordShort
+                                     << u"Too short, the minimum length is 8"_s;
 }
 
 void SignInValidationTest::passwordRule()

@@ -71,7 +71,8 @@ GoogleBrowserSignIn::GoogleBrowserSignIn(
             }
         });
 
-    connect(m_flow, &QAbstractOAuth::authorizeWithBrowser, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(
+        m_flow, &QAbstractOAuth::authorizeWithBrowser, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     connect(m_flow, &QAbstractOAuth::granted, this, &GoogleBrowserSignIn::onGranted);
     connect(m_flow, &QAbstractOAuth2::error, this,
         [this](const QString& error, const QString& description, const QUrl&) { onError(error, description); });
@@ -95,7 +96,8 @@ bool GoogleBrowserSignIn::start()
 {
     if (!m_handler->isListening()) {
         finish(std::nullopt,
-            std::make_shared<AppException>(QStringLiteral("Google sign-in: no loopback port for the browser's answer")));
+            std::make_shared<AppException>(
+                QStringLiteral("Google sign-in: no loopback port for the browser's answer")));
         return false;
     }
     m_timeout.start();
@@ -112,7 +114,8 @@ void GoogleBrowserSignIn::onGranted()
 {
     const QString idToken = m_flow->extraTokens().value(QStringLiteral("id_token")).toString();
     if (idToken.isEmpty()) {
-        finish(std::nullopt, std::make_shared<AppException>(QStringLiteral("Google sign-in: no ID token in the answer")));
+        finish(
+            std::nullopt, std::make_shared<AppException>(QStringLiteral("Google sign-in: no ID token in the answer")));
         return;
     }
     finish(idToken, nullptr);

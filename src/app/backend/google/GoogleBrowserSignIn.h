@@ -33,8 +33,8 @@ public:
     // How long the station waits for the browser.
     static constexpr int waitMs = 5 * 60 * 1000;
 
-    GoogleBrowserSignIn(const Settings& settings, const QSslConfiguration& ssl, const QString& doneText,
-        QObject* parent = nullptr);
+    GoogleBrowserSignIn(
+        const Settings& settings, const QSslConfiguration& ssl, const QString& doneText, QObject* parent = nullptr);
     ~GoogleBrowserSignIn() override;
 
     // Listens on loopback and opens the authorization page in the browser; false when no port

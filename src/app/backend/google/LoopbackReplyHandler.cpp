@@ -19,8 +19,9 @@ void LoopbackReplyHandler::networkReplyFinished(QNetworkReply* reply)
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // The provider's error body names the reason ("invalid_grant"); it carries no secret.
         const QByteArray body = reply->readAll().left(200);
-        Q_EMIT tokenRequestFailed(QStringLiteral("token request refused (%1): %2")
-                                      .arg(status ? QString::number(status) : reply->errorString(), QString::fromUtf8(body)));
+        Q_EMIT tokenRequestFailed(
+            QStringLiteral("token request refused (%1): %2")
+                .arg(status ? QString::number(status) : reply->errorString(), QString::fromUtf8(body)));
         return;
     }
     QOAuthHttpServerReplyHandler::networkReplyFinished(reply);

@@ -25,7 +25,8 @@ void addRoutes(RouteTables& tables)
     tables.root.append(Route::toScreen(QStringLiteral("/resetPassword"), "features/account/ResetPasswordScreen.qml"));
     tables.root.append(
         Route::toScreen(QStringLiteral("/account/register"), "features/account/RegisterScreen.qml", fromAccount));
-    tables.root.append(Route::toScreen(QStringLiteral("/account/login"), "features/account/LoginScreen.qml", fromAccount));
+    tables.root.append(
+        Route::toScreen(QStringLiteral("/account/login"), "features/account/LoginScreen.qml", fromAccount));
 }
 
 } // namespace AccountFeature

@@ -59,8 +59,8 @@ void LoginViewModel::login()
 
 QCoro::Task<void> LoginViewModel::signIn()
 {
-    auto steps = [this, email = FormValidator::normalizedEmail(m_email.text), password = m_password.text]()
-        -> QCoro::Task<void> {
+    auto steps = [this, email = FormValidator::normalizedEmail(m_email.text),
+                     password = m_password.text]() -> QCoro::Task<void> {
         const QString deviceId = (co_await m_devices->getDeviceId()).valueOrThrow();
         (co_await m_users->login(deviceId, email, password)).rethrowIfFailure();
     };

@@ -31,9 +31,8 @@ bool SocialLoginViewModel::googleAvailable() const
 void SocialLoginViewModel::googleLogin()
 {
     runWithoutLoading([this]() -> QCoro::Task<void> {
-        auto askGoogle = [this]() -> QCoro::Task<std::optional<QString>> {
-            co_return co_await m_google->signInForIdToken();
-        };
+        auto askGoogle
+            = [this]() -> QCoro::Task<std::optional<QString>> { co_return co_await m_google->signInForIdToken(); };
         const Result<std::optional<QString>> token
             = co_await executeSafeAsync<std::optional<QString>>(std::move(askGoogle));
         if (!token.isSuccess()) {

@@ -11,8 +11,8 @@ QString emailPattern()
     const QString atom = QStringLiteral(R"re([!#-'*+\-/-9=?A-Z^-~]++)re");
     const QString dotAtom = atom + QStringLiteral(R"re((?:\.)re") + atom + QStringLiteral(")*+");
     const QString quotedPair = QStringLiteral(R"re(\\[\x00-\x7F])re");
-    const QString quoted
-        = QStringLiteral(R"re("(?:[\x00-\x0C\x0E-\x21\x23-\x5B\x5D-\x7F]|)re") + quotedPair + QStringLiteral(R"re()*+")re");
+    const QString quoted = QStringLiteral(R"re("(?:[\x00-\x0C\x0E-\x21\x23-\x5B\x5D-\x7F]|)re") + quotedPair
+        + QStringLiteral(R"re()*+")re");
     const QString literal
         = QStringLiteral(R"re(\[(?:[\x00-\x0C\x0E-\x5A\x5E-\x7F]|)re") + quotedPair + QStringLiteral(R"re()*+\])re");
     return QStringLiteral(R"re(\A(?:)re") + dotAtom + QLatin1Char('|') + quoted + QStringLiteral(")@(?:") + dotAtom
