@@ -5,7 +5,6 @@
 #include "core/ExecuteSafeAsync.h"
 #include "core/exceptions/LoginError.h"
 #include "features/account/SignInFailure.h"
-#include "l10n/AppLocalizations.h"
 #include "logging/Logger.h"
 #include "ui/forms/FormValidator.h"
 
@@ -13,46 +12,11 @@ LoginViewModel::LoginViewModel(QObject* parent)
     : SocialLoginViewModel(parent)
 { }
 
-QString LoginViewModel::emailErrorText() const
-{
-    return authErrorText(m_email.error, *AppLocalizations::of(this));
-}
-
-QString LoginViewModel::passwordErrorText() const
-{
-    return authErrorText(m_password.error, *AppLocalizations::of(this));
-}
-
-void LoginViewModel::emailChanged(const QString& text)
-{
-    m_email.change(text, &FormValidator::emailValidationError);
-    Q_EMIT formChanged();
-}
-
-void LoginViewModel::passwordChanged(const QString& text)
-{
-    m_password.change(text, &FormValidator::passwordValidationError);
-    Q_EMIT formChanged();
-}
-
-void LoginViewModel::passwordObscuredChanged(bool obscured)
-{
-    m_passwordObscured = obscured;
-    Q_EMIT formChanged();
-}
-
-void LoginViewModel::newsletterChanged(bool newsletter)
-{
-    m_newsletter = newsletter;
-    Q_EMIT formChanged();
-}
-
 void LoginViewModel::login()
 {
-    const bool emailValid = m_email.validateForSubmit(&FormValidator::emailValidationError);
-    const bool passwordValid = m_password.validateForSubmit(&FormValidator::passwordValidationError);
+    const bool valid = validateCredentials();
     Q_EMIT formChanged();
-    if (!emailValid || !passwordValid || loading())
+    if (!valid || loading())
         return;
     run([this]() -> QCoro::Task<void> { co_await signIn(); });
 }

@@ -4,7 +4,6 @@
 #include "core/ServiceRegistry.h"
 #include "core/exceptions/RegisterError.h"
 #include "features/account/SignInFailure.h"
-#include "l10n/AppLocalizations.h"
 #include "logging/Logger.h"
 #include "ui/forms/FormValidator.h"
 
@@ -13,31 +12,9 @@ RegisterViewModel::RegisterViewModel(QObject* parent)
     , m_registerUser(ServiceRegistry::instance().getShared<RegisterUserUseCase>())
 { }
 
-QString RegisterViewModel::emailErrorText() const
-{
-    return authErrorText(m_email.error, *AppLocalizations::of(this));
-}
-
-QString RegisterViewModel::passwordErrorText() const
-{
-    return authErrorText(m_password.error, *AppLocalizations::of(this));
-}
-
 QString RegisterViewModel::repeatPasswordErrorText() const
 {
-    return authErrorText(m_repeatPassword.error, *AppLocalizations::of(this));
-}
-
-void RegisterViewModel::emailChanged(const QString& text)
-{
-    m_email.change(text, &FormValidator::emailValidationError);
-    Q_EMIT formChanged();
-}
-
-void RegisterViewModel::passwordChanged(const QString& text)
-{
-    m_password.change(text, &FormValidator::passwordValidationError);
-    Q_EMIT formChanged();
+    return errorText(m_repeatPassword.error);
 }
 
 void RegisterViewModel::repeatPasswordChanged(const QString& text)
@@ -46,21 +23,9 @@ void RegisterViewModel::repeatPasswordChanged(const QString& text)
     Q_EMIT formChanged();
 }
 
-void RegisterViewModel::passwordObscuredChanged(bool obscured)
-{
-    m_passwordObscured = obscured;
-    Q_EMIT formChanged();
-}
-
 void RegisterViewModel::repeatPasswordObscuredChanged(bool obscured)
 {
     m_repeatPasswordObscured = obscured;
-    Q_EMIT formChanged();
-}
-
-void RegisterViewModel::newsletterChanged(bool newsletter)
-{
-    m_newsletter = newsletter;
     Q_EMIT formChanged();
 }
 
@@ -73,11 +38,10 @@ FormField::Rule RegisterViewModel::repeatRule() const
 
 void RegisterViewModel::registerUser()
 {
-    const bool emailValid = m_email.validateForSubmit(&FormValidator::emailValidationError);
-    const bool passwordValid = m_password.validateForSubmit(&FormValidator::passwordValidationError);
+    const bool credentialsValid = validateCredentials();
     const bool repeatValid = m_repeatPassword.validateForSubmit(repeatRule());
     Q_EMIT formChanged();
-    if (!emailValid || !passwordValid || !repeatValid || loading())
+    if (!credentialsValid || !repeatValid || loading())
         return;
     run([this]() -> QCoro::Task<void> { co_await signUp(); });
 }

@@ -11,7 +11,9 @@
 #include "core/ServiceRegistry.h"
 #include "core/exceptions/LoginError.h"
 #include "features/account/SignInFailure.h"
+#include "l10n/AppLocalizations.h"
 #include "logging/Logger.h"
+#include "ui/forms/FormValidator.h"
 
 SocialLoginViewModel::SocialLoginViewModel(QObject* parent)
     : BaseViewModel(parent)
@@ -26,6 +28,52 @@ SocialLoginViewModel::SocialLoginViewModel(QObject* parent)
 bool SocialLoginViewModel::googleAvailable() const
 {
     return m_google->isAvailable();
+}
+
+QString SocialLoginViewModel::errorText(AuthError error) const
+{
+    return authErrorText(error, *AppLocalizations::of(this));
+}
+
+QString SocialLoginViewModel::emailErrorText() const
+{
+    return errorText(m_email.error);
+}
+
+QString SocialLoginViewModel::passwordErrorText() const
+{
+    return errorText(m_password.error);
+}
+
+void SocialLoginViewModel::emailChanged(const QString& text)
+{
+    m_email.change(text, &FormValidator::emailValidationError);
+    Q_EMIT formChanged();
+}
+
+void SocialLoginViewModel::passwordChanged(const QString& text)
+{
+    m_password.change(text, &FormValidator::passwordValidationError);
+    Q_EMIT formChanged();
+}
+
+void SocialLoginViewModel::passwordObscuredChanged(bool obscured)
+{
+    m_passwordObscured = obscured;
+    Q_EMIT formChanged();
+}
+
+void SocialLoginViewModel::newsletterChanged(bool newsletter)
+{
+    m_newsletter = newsletter;
+    Q_EMIT formChanged();
+}
+
+bool SocialLoginViewModel::validateCredentials()
+{
+    const bool emailValid = m_email.validateForSubmit(&FormValidator::emailValidationError);
+    const bool passwordValid = m_password.validateForSubmit(&FormValidator::passwordValidationError);
+    return emailValid && passwordValid;
 }
 
 void SocialLoginViewModel::googleLogin()
