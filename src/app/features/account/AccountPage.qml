@@ -8,11 +8,14 @@ import Wimsy
 Page {
     id: page
 
+    // The heading above the content: a title and a line under it (either may stay empty).
+    property string heading
+    property string subheading
     property string actionText
     property string actionObjectName: "accountPageAction"
     property bool loading: false
     readonly property bool showsBack: StackView.index > 0
-    default property alias content: column.data
+    default property alias content: body.data
 
     signal actionClicked()
 
@@ -67,6 +70,34 @@ Page {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: Math.max(Style.spacingLarge, (flickable.height - height) / 2)
                 spacing: Style.spacingMedium
+
+                Label {
+                    objectName: "accountPageTitle"
+                    visible: page.heading !== ""
+                    width: parent.width
+                    text: page.heading
+                    font: Style.headline
+                    color: Style.ink
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+
+                Label {
+                    visible: page.subheading !== ""
+                    width: parent.width
+                    bottomPadding: Style.spacingSmall
+                    text: page.subheading
+                    font: Style.body
+                    color: Style.inkSecondary
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+
+                Column {
+                    id: body
+                    width: parent.width
+                    spacing: Style.spacingMedium
+                }
             }
         }
     }

@@ -13,30 +13,13 @@ AccountPage {
     readonly property LoginViewModel viewModel: LoginViewModel {}
     readonly property var texts: AppLocalizations.of(screen)
 
+    heading: texts.welcome_back
+    subheading: texts.login_info_label
+
     loading: viewModel.loading
     actionText: texts.register_title
     actionObjectName: "loginRegisterLink"
     onActionClicked: RouterConfiguration.router.push(fromAccount ? "/account/register" : "/register")
-
-    Label {
-        width: parent.width
-        text: screen.texts.welcome_back
-        font: Style.headline
-        color: Style.ink
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-    }
-
-    Label {
-        width: parent.width
-        text: screen.texts.login_info_label
-        font: Style.body
-        color: Style.inkSecondary
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-    }
-
-    Item { width: 1; height: Style.spacingSmall }
 
     RichTextField {
         objectName: "loginEmail"

@@ -12,30 +12,13 @@ AccountPage {
     readonly property RegisterViewModel viewModel: RegisterViewModel {}
     readonly property var texts: AppLocalizations.of(screen)
 
+    heading: texts.create_new_account
+    subheading: texts.register_info_label
+
     loading: viewModel.loading
     actionText: texts.login_title
     actionObjectName: "registerLoginLink"
     onActionClicked: RouterConfiguration.router.push(fromAccount ? "/account/login" : "/login")
-
-    Label {
-        width: parent.width
-        text: screen.texts.create_new_account
-        font: Style.headline
-        color: Style.ink
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-    }
-
-    Label {
-        width: parent.width
-        text: screen.texts.register_info_label
-        font: Style.body
-        color: Style.inkSecondary
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-    }
-
-    Item { width: 1; height: Style.spacingSmall }
 
     RichTextField {
         objectName: "registerEmail"

@@ -10,25 +10,8 @@ AccountPage {
     readonly property ResetPasswordViewModel viewModel: ResetPasswordViewModel {}
     readonly property var texts: AppLocalizations.of(screen)
 
-    Label {
-        width: parent.width
-        text: screen.texts.rest_password_title
-        font: Style.headline
-        color: Style.ink
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-    }
-
-    Label {
-        width: parent.width
-        text: screen.texts.reset_password_label
-        font: Style.body
-        color: Style.inkSecondary
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-    }
-
-    Item { width: 1; height: Style.spacingSmall }
+    heading: texts.rest_password_title
+    subheading: texts.reset_password_label
 
     RichTextField {
         objectName: "resetEmail"
@@ -44,8 +27,8 @@ AccountPage {
     PrimaryButton {
         objectName: "resetButton"
         width: parent.width
+        // While the request is on its way the button shows it waits; the view model ignores presses.
         text: screen.viewModel.loading ? "" : screen.texts.reset_button_title
-        enabled: !screen.viewModel.loading
         onClicked: screen.viewModel.resetPasword()
 
         LoadingIndicator {
