@@ -625,6 +625,10 @@ def build_images():
                                      f'stroke="{TEAL}" stroke-width="{STROKE}"/>', "0 0 24 24")
     out["ic_white_checkbox"] = svg(24, 24, fills(WHITE, rect(2.6, 2.6, 18.8, 18.8, 4.5))
                                    + lines(TEAL, path("M7.5 12.3l3 3 6-6.3"), 2.4), "0 0 24 24")
+    # The ticked state of ic_checkbox on a white surface: the same box, filled, with a white tick.
+    out["ic_checkbox_checked"] = svg(24, 24, f'<rect x="3.5" y="3.5" width="17" height="17" rx="4" fill="{TEAL}" '
+                                             f'stroke="{TEAL}" stroke-width="{STROKE}"/>'
+                                     + lines(WHITE, path("M7.5 12.3l3 3 6-6.3"), 2.4), "0 0 24 24")
 
     # Slider ends: a white disc makes them readable on any surface.
     def sun(r, ray):

@@ -3,6 +3,7 @@
 #include "backend/repository/DeviceRepository.h"
 #include "backend/repository/GoogleSignInHelper.h"
 #include "backend/repository/MqttSettingsRepository.h"
+#include "backend/repository/NotificationsRepository.h"
 #include "backend/repository/StorageRepository.h"
 #include "backend/repository/SubjectNotificationsRepository.h"
 #include "backend/repository/SubjectsRepository.h"
@@ -322,6 +323,30 @@ public:
     QCoro::Task<Result<void>> unsubscribe(QString subjectId) override
     {
         m_log.take(QStringLiteral("unsubscribe ") + subjectId);
+        co_return Result<void>::success();
+    }
+
+private:
+    CallLog& m_log;
+};
+
+// Records each push token handed over ("updateFCMToken TOKEN"); a failing step fails as an
+// unreachable backend would.
+class FakeNotificationsRepository : public NotificationsRepository {
+public:
+    explicit FakeNotificationsRepository(CallLog& log)
+        : m_log(log)
+    { }
+    QCoro::Task<Result<void>> setFirstToken(QString token) override
+    {
+        if (!m_log.take(QStringLiteral("setFirstToken ") + token))
+            co_return Result<void>::failure(CallLog::offline());
+        co_return Result<void>::success();
+    }
+    QCoro::Task<Result<void>> updateFCMToken(QString token) override
+    {
+        if (!m_log.take(QStringLiteral("updateFCMToken ") + token))
+            co_return Result<void>::failure(CallLog::offline());
         co_return Result<void>::success();
     }
 

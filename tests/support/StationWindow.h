@@ -11,6 +11,7 @@
 #include <QQuickView>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 // The station as start-up builds it (StationServices), its window shown at the 1024 x 750
@@ -18,17 +19,25 @@
 // included), click and type as a user would, save screenshots into build/screenshots.
 class StationWindow {
 public:
+    // Runs before the window starts, to store what an earlier run of the station would have left.
+    using Preparation = std::function<void(PreferenceStore& store)>;
+
     // `language` ("ar", "he", "de"…) is the user's language, as LANGUAGE chooses it for a user.
     // `home`, when given, is used instead of a new temporary one: a window on the home of an earlier
-    // one is the same installation started again.
-    explicit StationWindow(
-        const QString& baseUrl, const QString& language = QStringLiteral("en"), const QString& home = {})
+    // one is the same installation started again. `prepare` runs before the window starts.
+    explicit StationWindow(const QString& baseUrl, const QString& language = QStringLiteral("en"),
+        const QString& home = {}, const Preparation& prepare = {})
         : services(baseUrl, language, home)
     {
+        if (prepare)
+            prepare(ServiceRegistry::instance().get<PreferenceStore>());
         window.resize(1024, 750);
         MyAppRunner::run(window);
         window.show();
     }
+    StationWindow(const QString& baseUrl, const QString& language, const Preparation& prepare)
+        : StationWindow(baseUrl, language, QString(), prepare)
+    { }
     ~StationWindow()
     {
         window.close();

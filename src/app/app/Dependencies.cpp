@@ -22,6 +22,7 @@
 #include "backend/usecase/CleanDataUseCase.h"
 #include "backend/usecase/RegisterUserUseCase.h"
 #include "backend/usecase/SaveSubjectUseCase.h"
+#include "core/BuildVariant.h"
 #include "core/ServiceRegistry.h"
 #include "core/platform/PlatformHelper.h"
 #include "discovery/DeviceDiscovererImpl.h"
@@ -52,7 +53,10 @@ void initDependencies()
     // Every backend call goes through the one HTTP client; it renews the session with the stored tokens.
     const auto client = getHttpClient(getUserAgent(), preferences);
     registry.registerSingletonSafe(client);
-    const auto google = std::make_shared<DesktopGoogleSignInHelper>();
+    // The browser sign-in trusts what the backend's client trusts (the development backend plays
+    // Google's part there).
+    const auto google = std::make_shared<DesktopGoogleSignInHelper>(
+        DesktopGoogleSignInHelper::settingsOf(BuildVariant::current()), client->options().ssl);
     registry.registerSingletonSafe<GoogleSignInHelper>(google);
     // Discovery runs for the whole program; it joins the account's exchange once the home screen
     // hands it the broker settings, and only then makes the shared broker connection.

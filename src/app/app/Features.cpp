@@ -1,5 +1,6 @@
 #include "app/Features.h"
 
+#include "features/account/AccountFeature.h"
 #include "features/logs/LogsFeature.h"
 #include "features/monitoring/MonitoringFeature.h"
 #include "features/onboarding/OnboardingFeature.h"
@@ -13,6 +14,7 @@ const std::vector<FeatureEntry>& features()
         { "logs", LogsFeature::registerServices, LogsFeature::addRoutes },
         { "monitoring", MonitoringFeature::registerServices, MonitoringFeature::addRoutes },
         { "onboarding", OnboardingFeature::registerServices, OnboardingFeature::addRoutes },
+        { "account", AccountFeature::registerServices, AccountFeature::addRoutes },
     };
     return list;
 }

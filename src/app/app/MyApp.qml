@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Wimsy
 
-// The window's root: the root router's screens. "wimsy-lite --logs" starts on the log viewer.
+// The window's root: the root router's screens and the window's message bar (Dialogs.showMessage).
+// "wimsy-lite --logs" starts on the log viewer.
 Item {
     id: root
 
@@ -19,10 +20,19 @@ Item {
         color: Style.surface
     }
 
+    function showMessage(text) {
+        messageBar.show(text)
+    }
+
     RouterView {
         objectName: "rootRouterView"
         anchors.fill: parent
         router: RouterConfiguration.router
+    }
+
+    MessageBar {
+        id: messageBar
+        objectName: "mainMessageBar"
     }
 
     Component.onCompleted: {

@@ -34,14 +34,26 @@ void BaseViewModel::publishError(const ExceptionPtr& exception)
 
 void BaseViewModel::run(std::function<QCoro::Task<void>()> operation)
 {
+    launch(std::move(operation), true);
+}
+
+void BaseViewModel::runWithoutLoading(std::function<QCoro::Task<void>()> operation)
+{
+    launch(std::move(operation), false);
+}
+
+void BaseViewModel::launch(std::function<QCoro::Task<void>()> operation, bool showsLoading)
+{
     ++m_running;
-    setLoading(true);
-    auto task = [](BaseViewModel* self, std::function<QCoro::Task<void>()> op) -> QCoro::Task<void> {
+    if (showsLoading)
+        setLoading(true);
+    auto task = [](BaseViewModel* self, std::function<QCoro::Task<void>()> op, bool showsLoading) -> QCoro::Task<void> {
         co_await op();
-        self->setLoading(false);
+        if (showsLoading)
+            self->setLoading(false);
         if (--self->m_running == 0 && self->m_disposed)
             self->deleteLater();
-    }(this, std::move(operation));
+    }(this, std::move(operation), showsLoading);
     QCoro::connect(std::move(task), this, [] {});
 }
 

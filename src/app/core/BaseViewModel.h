@@ -40,10 +40,15 @@ protected:
 
     // Runs one operation: loading is true while it runs; the view model outlives it.
     void run(std::function<QCoro::Task<void>()> operation);
+    // The same without the loading flag, for a wait that is not the station's work (the user in
+    // the browser); the operation may run() the work that follows.
+    void runWithoutLoading(std::function<QCoro::Task<void>()> operation);
 
     virtual void onDispose() {}
 
 private:
+    void launch(std::function<QCoro::Task<void>()> operation, bool showsLoading);
+
     bool m_loading = false;
     bool m_disposed = false;
     int m_running = 0;

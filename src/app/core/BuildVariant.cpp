@@ -25,6 +25,19 @@ void applyDeploymentSettings(BuildVariant& variant)
 {
     variant.anonymousEmailSuffix = setting("WIMSY_ANONYMOUS_EMAIL_SUFFIX", WIMSY_DEFAULT_ANONYMOUS_EMAIL_SUFFIX);
     variant.trialEmailSuffix = setting("WIMSY_TRIAL_EMAIL_SUFFIX", WIMSY_DEFAULT_TRIAL_EMAIL_SUFFIX);
+    variant.appStoreUrl = setting("WIMSY_APP_STORE_URL", WIMSY_DEFAULT_APP_STORE_URL);
+    variant.googlePlayUrl = setting("WIMSY_GOOGLE_PLAY_URL", WIMSY_DEFAULT_GOOGLE_PLAY_URL);
+}
+
+// Google's own endpoints and the client id the build was configured with, or the given defaults
+// (the development backend plays the provider); each overridable from the environment.
+void applyGoogleSettings(
+    BuildVariant& variant, const QString& clientId, const QString& authUrl, const QString& tokenUrl)
+{
+    variant.googleClientId = qEnvironmentVariable("WIMSY_GOOGLE_CLIENT_ID", clientId);
+    variant.googleClientSecret = setting("WIMSY_GOOGLE_CLIENT_SECRET", WIMSY_DEFAULT_GOOGLE_CLIENT_SECRET);
+    variant.googleAuthUrl = qEnvironmentVariable("WIMSY_GOOGLE_AUTH_URL", authUrl);
+    variant.googleTokenUrl = qEnvironmentVariable("WIMSY_GOOGLE_TOKEN_URL", tokenUrl);
 }
 
 } // namespace
@@ -38,6 +51,8 @@ BuildVariant BuildVariant::production()
     variant.consoleLogging = false;
     variant.pushTopicPrefix = QStringLiteral("production-");
     applyDeploymentSettings(variant);
+    applyGoogleSettings(variant, QStringLiteral(WIMSY_DEFAULT_GOOGLE_CLIENT_ID),
+        QStringLiteral(WIMSY_DEFAULT_GOOGLE_AUTH_URL), QStringLiteral(WIMSY_DEFAULT_GOOGLE_TOKEN_URL));
     return variant;
 }
 
@@ -50,6 +65,8 @@ BuildVariant BuildVariant::development()
     variant.consoleLogging = true;
     variant.pushTopicPrefix = QStringLiteral("development-");
     applyDeploymentSettings(variant);
+    applyGoogleSettings(variant, QStringLiteral("wimsy-lite-desktop"),
+        variant.baseUrl + QStringLiteral("oauth2/authorize"), variant.baseUrl + QStringLiteral("oauth2/token"));
     return variant;
 }
 

@@ -17,6 +17,15 @@ struct BuildVariant {
     // The backend gives accounts without a real e-mail a placeholder address ending with one of these.
     QString anonymousEmailSuffix;
     QString trialEmailSuffix;
+    // The desktop Google sign-in (OAuth authorization code with PKCE in the system browser). No
+    // client id: the station offers no Google sign-in. The secret is optional and never logged.
+    QString googleClientId;
+    QString googleClientSecret;
+    QString googleAuthUrl;
+    QString googleTokenUrl;
+    // The store pages of the mobile edition, opened by the sign-in choice's badges.
+    QString appStoreUrl;
+    QString googlePlayUrl;
 
     static BuildVariant production();
     static BuildVariant development();

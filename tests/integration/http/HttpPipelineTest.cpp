@@ -68,6 +68,7 @@ private Q_SLOTS:
     void silentBackendTimesOut();
     void renewsAndRepeatsWithTheNewToken();
     void noRefreshTokenMeansNoRenewal();
+    void apiKeyCallIsNeverRenewed();
     void refusedRenewalEndsTheSession();
     void renewalNotFoundIsUnauthorized();
     void failedRenewalEndsTheWaitingCall();
@@ -182,6 +183,30 @@ void HttpPipelineTest::noRefreshTokenMeansNoRenewal()
     const auto result = fixture.run<UserResponse>([&] { return getUser(fixture); });
     QCOMPARE(className(result.exception()), QStringLiteral("UnauthorizedException"));
     QCOMPARE(server.count("refresh_token"), 0);
+}
+
+// A wrong password at login is a 401 to a call authenticated by key: the stored session stays
+// untouched, and nothing is renewed or repeated.
+void HttpPipelineTest::apiKeyCallIsNeverRenewed()
+{
+    ScriptedHttpServer server(renewalBackend(Answer { 200, tokenJson("new", "r-new") }));
+    HttpFixture fixture(server.baseUrl());
+    fixture.put(PreferenceKeys::accessToken, QStringLiteral("old"));
+    fixture.put(PreferenceKeys::refreshToken, QStringLiteral("r-old"));
+    auto login = [&]() -> QCoro::Task<void> {
+        ApiRequest request;
+        request.request = Endpoints::login;
+        request.body
+            = LoginRequest { QStringLiteral("d1"), QStringLiteral("a@b.cz"), QStringLiteral("wrong-pass") }.toJson();
+        request.options = withXApiKey();
+        co_await performRequest(*fixture.client, std::move(request));
+    };
+    const auto result = fixture.run<void>(std::move(login));
+    QCOMPARE(className(result.exception()), QStringLiteral("UnauthorizedException"));
+    QCOMPARE(server.count("refresh_token"), 0);
+    QCOMPARE(server.received.size(), 1);
+    QCOMPARE(fixture.get(PreferenceKeys::accessToken), std::optional(QStringLiteral("old")));
+    QCOMPARE(fixture.get(PreferenceKeys::refreshToken), std::optional(QStringLiteral("r-old")));
 }
 
 void HttpPipelineTest::refusedRenewalEndsTheSession()

@@ -340,7 +340,8 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(station.subjects->getSubjects(user.groupUUID, false)).isSuccess());
         QVERIFY(backend.stop());
 
-        LogoutUseCase logout(station.devices, station.users, std::make_shared<DesktopGoogleSignInHelper>(),
+        LogoutUseCase logout(station.devices, station.users,
+            std::make_shared<DesktopGoogleSignInHelper>(DesktopGoogleSignInHelper::Settings {}, QSslConfiguration()),
             std::make_shared<DeviceDiscovererImpl>(), station.cleanData, station.signInState);
         QVERIFY(QCoro::waitFor(logout.execute()).isSuccess());
         const auto stored = QCoro::waitFor(station.storage->getUser());

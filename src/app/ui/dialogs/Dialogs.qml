@@ -58,6 +58,19 @@ QtObject {
         return dialog
     }
 
+    // Shows a short message in the message bar nearest to `host`: the one of the dialog the host is
+    // in (the settings), else the window's. The nearest item that offers showMessage(text) has it.
+    function showMessage(host, text) {
+        for (let item = host; item; item = item.parent) {
+            if (typeof item.showMessage === "function") {
+                item.showMessage(text)
+                return true
+            }
+        }
+        console.warn("No message bar for: " + text)
+        return false
+    }
+
     // Logs the failure and shows it; the button closes the dialog and, when the failure ended the
     // session, clears it and returns to the sign-in choice.
     function handleError(host, error) {

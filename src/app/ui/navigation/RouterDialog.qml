@@ -18,9 +18,7 @@ DialogFrame {
     topPadding: Style.roundButtonSize + Style.spacingSmall
 
     function showMessage(text) {
-        messageText.text = text
-        messageBar.visible = true
-        messageTimer.restart()
+        messageBar.show(text)
     }
 
     onCloseClicked: close()
@@ -29,6 +27,11 @@ DialogFrame {
         width: dialog.innerWidth
         height: dialog.availableHeight
 
+        // Screens inside reach the dialog's message bar through Dialogs.showMessage.
+        function showMessage(text) {
+            messageBar.show(text)
+        }
+
         RouterView {
             objectName: "dialogRouterView"
             anchors.fill: parent
@@ -36,34 +39,10 @@ DialogFrame {
             clip: true
         }
 
-        Rectangle {
+        MessageBar {
             id: messageBar
             objectName: "dialogMessageBar"
-            visible: false
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: Style.spacingMedium
-            width: Math.min(parent.width - 2 * Style.spacingMedium, messageText.implicitWidth + 2 * Style.spacingLarge)
-            height: messageText.implicitHeight + 2 * Style.spacingSmall
-            radius: Style.radiusSmall
-            color: Style.ink
-
-            Text {
-                id: messageText
-                anchors.fill: parent
-                anchors.margins: Style.spacingSmall
-                font: Style.label
-                color: Style.white
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
-
-            Timer {
-                id: messageTimer
-                interval: dialog.messageDuration
-                onTriggered: messageBar.visible = false
-            }
+            duration: dialog.messageDuration
         }
     }
 }

@@ -64,6 +64,10 @@ QCoro::Task<ExceptionPtr> RefreshTokenInterceptor::renewAndRepeat(
     }
     if (call.renewed)
         co_return unauthorized(call, QStringLiteral("refused again after the session was renewed"));
+    // Only a refused session renews. A call authenticated by the API key (a wrong password at login)
+    // says nothing about the stored session, which must stay as it is.
+    if (!call.header("Authorization").value_or(QByteArray()).startsWith("Bearer "))
+        co_return unauthorized(call, QStringLiteral("refused without a session"));
 
     std::optional<QString> oldAccessToken;
     try {

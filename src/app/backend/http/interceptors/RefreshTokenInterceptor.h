@@ -12,9 +12,9 @@
 class HttpClient;
 class PreferenceStore;
 
-// Renews an expired session when the backend answers 401 and repeats the refused call once with
-// the new access token. When the renewal call itself is refused, the session is over: the client
-// says so (HttpClient::sessionEnded) and the call ends as UnauthorizedException.
+// Renews an expired session when the backend answers 401 to a call that carried the session's bearer
+// token, and repeats the refused call once with the new access token. When the renewal call itself is refused, the
+// session is over: the client says so (HttpClient::sessionEnded) and the call ends as UnauthorizedException.
 class RefreshTokenInterceptor : public HttpInterceptor {
 public:
     RefreshTokenInterceptor(HttpClient& client, std::shared_ptr<PreferenceStore> store);
