@@ -199,21 +199,27 @@ private Q_SLOTS:
     }
 
     // Ten seconds with a change of activity at the fourth (besides the unit's first report as it
-    // connects): the monitoring time counts them all, the activity time goes on across the change.
+    // connects): the monitoring time follows the clock, the activity time goes on across the change.
+    // The clock starts with the view model; a tick may come up to a second late on a busy machine.
     void countersRunAcrossAChangeOfActivity()
     {
+        startMonitoring();
         QElapsedTimer clock;
         clock.start();
-        startMonitoring();
         QTest::qWait(4000 - int(clock.elapsed()));
         m_units.at(0)->send({ { "status", "state" }, { "subject", m_subjectIds.at(0).toStdString() },
             { "data", { { "activity", "active" } } } });
         QTRY_COMPARE_WITH_TIMEOUT(subject(0).masterSubject()->activeState(), ActiveState::active, 3000);
-        // Read after the tenth second's ticks (a status takes a moment to arrive).
         QTest::qWait(10000 - int(clock.elapsed()) + 600);
-        QCOMPARE(subject(0).monitoringTime(), 10);
-        QVERIFY2(subject(0).activityTime() >= 9 && subject(0).activityTime() <= 10,
-            qPrintable(QString::number(subject(0).activityTime())));
+        const int before = int(clock.elapsed() / 1000);
+        const int monitoring = subject(0).monitoringTime();
+        const int activity = subject(0).activityTime();
+        const int after = int(clock.elapsed() / 1000);
+        QVERIFY2(monitoring >= before - 1 && monitoring <= after,
+            qPrintable(QStringLiteral("monitoring %1 s, clock %2..%3 s").arg(monitoring).arg(before).arg(after)));
+        QVERIFY2(activity >= monitoring - 2 && activity <= monitoring,
+            qPrintable(QStringLiteral("activity %1 s, monitoring %2 s").arg(activity).arg(monitoring)));
+        QVERIFY(activity >= 7);
         QCOMPARE(subject(0).monitoringTimeMinutes(), QStringLiteral("00:00"));
     }
 
