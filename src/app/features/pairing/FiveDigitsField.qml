@@ -65,7 +65,7 @@ Row {
             font.bold: true
             color: activeFocus ? Style.primaryText : Style.ink
             placeholderText: "_"
-            placeholderTextColor: activeFocus ? Style.primaryText : Style.silver
+            placeholderTextColor: activeFocus ? Style.primaryText : Style.inkSecondary
             inputMethodHints: Qt.ImhDigitsOnly
             selectByMouse: false
 

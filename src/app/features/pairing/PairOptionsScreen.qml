@@ -20,7 +20,7 @@ Page {
     component ChoiceCard: AbstractButton {
         id: card
 
-        property string icon
+        property string picture
         property string title
         property string subtitle
 
@@ -41,7 +41,7 @@ Page {
                 id: cardIcon
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                asset: card.icon
+                asset: card.picture
                 size: 48
             }
 
@@ -125,7 +125,7 @@ Page {
 
             ChoiceCard {
                 objectName: "createCodeButton"
-                icon: "assets/images/ic_pair_parent.svg"
+                picture: "assets/images/ic_pair_parent.svg"
                 title: screen.texts.start_button_create_code
                 subtitle: screen.texts.start_button_create_code_subtitle
                 onClicked: screen.router.push("/producer")
@@ -133,7 +133,7 @@ Page {
 
             ChoiceCard {
                 objectName: "enterCodeButton"
-                icon: "assets/images/ic_pair_child.svg"
+                picture: "assets/images/ic_pair_child.svg"
                 title: screen.texts.start_button_enter_code
                 subtitle: screen.texts.start_button_enter_code_subtitle
                 onClicked: screen.router.push("/consumer")

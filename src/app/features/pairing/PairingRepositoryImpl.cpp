@@ -111,12 +111,7 @@ QCoro::Task<Result<PairingCodeResponse>> PairingRepositoryImpl::producePairingCo
         GeneratePairingCodeRequest body;
         body.deviceUUID = deviceId;
         body.groupUUID = groupId;
-        ApiRequest request;
-        request.request = Endpoints::generatePairingCode;
-        request.body = body.toMap();
-        request.options = withXApiKey();
-        const PairingCodeResponse answer = co_await performRequest<PairingCodeResponse>(
-            *m_client, std::move(request), &PairingCodeResponse::fromMap);
+        const PairingCodeResponse answer = co_await requestCode(Endpoints::generatePairingCode, body.toMap());
         if (run != m_run) {
             // Its screen closed (or another run began) while the backend made it: nobody will show
             // it, so it goes at once instead of waiting to expire.
@@ -156,6 +151,9 @@ QCoro::Task<Result<void>> PairingRepositoryImpl::startPairingAsProducer()
         const quint64 run = m_run;
         const MqttSettings settings = co_await m_mqttSettings->getMqttSettings(m_produced->user.groupUUID);
         requireRun(run);
+        // A second start that waited beside the first one finds the run listening already.
+        if (m_state != State::starting)
+            co_return;
         connectRun(settings);
         m_state = State::producerWaiting;
     };
@@ -191,6 +189,16 @@ QCoro::Task<Result<void>> PairingRepositoryImpl::stopPairingAsProducer()
     co_return co_await deleteCode(std::move(*produced));
 }
 
+QCoro::Task<PairingCodeResponse> PairingRepositoryImpl::requestCode(Request endpoint, nlohmann::ordered_json body)
+{
+    ApiRequest request;
+    request.request = std::move(endpoint);
+    request.body = std::move(body);
+    request.options = withXApiKey();
+    co_return co_await performRequest<PairingCodeResponse>(
+        *m_client, std::move(request), &PairingCodeResponse::fromMap);
+}
+
 QCoro::Task<Result<void>> PairingRepositoryImpl::deleteCode(PairingCodeResponse produced)
 {
     auto block = [this, produced = std::move(produced)]() -> QCoro::Task<void> {
@@ -217,12 +225,7 @@ QCoro::Task<Result<void>> PairingRepositoryImpl::startPairingAsConsumer(QString 
         ConsumePairingCodeRequest body;
         body.deviceUUID = deviceId;
         body.code = code;
-        ApiRequest request;
-        request.request = Endpoints::consumePairingCode;
-        request.body = body.toMap();
-        request.options = withXApiKey();
-        const PairingCodeResponse answer = co_await performRequest<PairingCodeResponse>(
-            *m_client, std::move(request), &PairingCodeResponse::fromMap);
+        const PairingCodeResponse answer = co_await requestCode(Endpoints::consumePairingCode, body.toMap());
         requireRun(run);
         m_answer = answer;
         const MqttSettings settings = co_await m_mqttSettings->getMqttSettings(answer.user.groupUUID);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/http/Request.h"
 #include "features/pairing/PairingRepository.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttProvider.h"
@@ -91,6 +92,9 @@ private:
 
     void startFinish();
     QCoro::Task<void> finish(quint64 run, std::optional<PairingCodeResponse> answer);
+    // Generating or consuming a code: authenticated by the API key, answered with the code's
+    // account. Throws on failure.
+    QCoro::Task<PairingCodeResponse> requestCode(Request endpoint, nlohmann::ordered_json body);
     QCoro::Task<Result<void>> deleteCode(PairingCodeResponse produced);
 
     void setPairingRequest(std::optional<PairingRequest> request);

@@ -101,13 +101,13 @@ Page {
                         delegate: Rectangle {
                             required property string modelData
                             required property int index
-                            objectName: "codeDigit" + index
                             width: 56
                             height: 56
                             radius: Style.radiusSmall
                             color: Style.surface
 
                             Label {
+                                objectName: "codeDigit" + parent.index
                                 anchors.centerIn: parent
                                 text: parent.modelData
                                 font.family: Style.fontFamily
