@@ -9,6 +9,7 @@
 #include "ui/navigation/RouterConfiguration.h"
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -33,7 +34,8 @@ public:
         ServiceRegistry::instance().reset();
         initVariant(BuildVariant::development());
         // Registered first, so start-up keeps it instead of the process's system language.
-        ServiceRegistry::instance().registerSingletonSafe(std::make_shared<LocalizationScope>(QStringList { language }));
+        ServiceRegistry::instance().registerSingletonSafe(
+            std::make_shared<LocalizationScope>(QStringList { language }));
         initDependencies();
         window.resize(1024, 750);
         MyAppRunner::run(window);
@@ -67,6 +69,21 @@ public:
         }
         return nullptr;
     }
+    // The settings dialog over the window, open, hosting the settings router (as the home screen
+    // opens it).
+    std::unique_ptr<QObject> openSettingsDialog()
+    {
+        QQmlComponent component(window.engine());
+        component.setData("import Wimsy\nRouterDialog { router: SettingsRouterConfiguration.router }", QUrl());
+        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+            { { QStringLiteral("parent"), QVariant::fromValue(window.contentItem()) } }));
+        if (!dialog)
+            qWarning() << component.errorString();
+        else
+            QMetaObject::invokeMethod(dialog.get(), "open");
+        return dialog;
+    }
+
     // Whether the item exists and is shown.
     bool shows(const char* objectName)
     {

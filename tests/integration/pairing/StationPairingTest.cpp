@@ -1,8 +1,6 @@
+#include "AccountStack.h"
 #include "CameraUnitProcess.h"
-#include "DevBackendProcess.h"
 #include "HttpFixture.h"
-#include "MosquittoProcess.h"
-#include "TestHttpClient.h"
 
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/MqttSettingsRepositoryImpl.h"
@@ -117,22 +115,17 @@ struct Station {
 class StationPairingTest : public QObject {
     Q_OBJECT
 private:
-    MosquittoProcess m_broker;
-    std::unique_ptr<DevBackendProcess> m_backend;
+    // Each test's station is a new device, so two failed codes of one device are its own.
+    AccountStack m_stack { { QStringLiteral("--pairing-max-failures"), QStringLiteral("2") } };
 
-    TestHttpClient control() const { return TestHttpClient(m_backend->sslConfiguration()); }
+    DevBackendProcess& backend() const { return m_stack.backend(); }
+    TestHttpClient control() const { return m_stack.control(); }
     QString topicOf(const QString& groupId) const { return QStringLiteral("wimsy3/%1/pairing").arg(groupId); }
 
     std::unique_ptr<CameraUnitProcess> startUnit(const QStringList& pairing) const
     {
-        return std::make_unique<CameraUnitProcess>(
-            QStringList { QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
-                QStringLiteral("--ca-file"), m_broker.caFile(), QStringLiteral("--user"), m_broker.user(),
-                QStringLiteral("--password"), m_broker.password(), QStringLiteral("--backend"),
-                m_backend->baseUrl().toString(), QStringLiteral("--api-key"), m_backend->apiKey(),
-                QStringLiteral("--name"), kUnitName, QStringLiteral("--synthetic-audio"), QStringLiteral("--script"),
-                QStringLiteral("--end-with-input") }
-            + pairing);
+        return std::make_unique<CameraUnitProcess>(m_stack.unitArguments(kUnitName)
+            + QStringList { QStringLiteral("--script"), QStringLiteral("--end-with-input") } + pairing);
     }
     // A unit that hands out a code and answers as told ("accept", "decline" or "script").
     std::unique_ptr<CameraUnitProcess> startProducerUnit(const QString& answer) const
@@ -159,7 +152,7 @@ private:
     {
         const Message envelope { sender, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("pairing"), subtype };
         QString error;
-        const bool sent = m_broker.publish(
+        const bool sent = m_stack.broker().publish(
             topicOf(groupId), MqttPayloadCodec::encode(MqttPayloadCodec::publicationText(envelope, dataText)), &error);
         if (!sent)
             qWarning() << error;
@@ -176,7 +169,7 @@ private:
 
     QString signIn(Station& station, const QString& email) const
     {
-        control().post(m_backend->controlUrl(QStringLiteral("accounts")),
+        control().post(backend().controlUrl(QStringLiteral("accounts")),
             QJsonDocument(QJsonObject { { QStringLiteral("email"), email }, { QStringLiteral("password"), kPassword } })
                 .toJson());
         const auto signedIn = QCoro::waitFor(station.users->login(station.deviceId, email, kPassword));
@@ -184,10 +177,10 @@ private:
     }
     TestHttpClient::Reply consume(const QString& deviceId, const QString& code) const
     {
-        return control().post(m_backend->apiUrl(QStringLiteral("pairing_codes/consume")),
+        return control().post(backend().apiUrl(QStringLiteral("pairing_codes/consume")),
             QJsonDocument(QJsonObject { { QStringLiteral("deviceUUID"), deviceId }, { QStringLiteral("code"), code } })
                 .toJson(),
-            TestHttpClient::apiKey(m_backend->apiKey()));
+            TestHttpClient::apiKey(backend().apiKey()));
     }
     // A subscriber that is still waiting for publications is ended; what it printed stays readable.
     static void stopSubscriber(QProcess& subscriber)
@@ -197,7 +190,7 @@ private:
     }
     QJsonArray backendRequests() const
     {
-        return control().get(m_backend->controlUrl(QStringLiteral("requests"))).json().array();
+        return control().get(backend().controlUrl(QStringLiteral("requests"))).json().array();
     }
 
 private Q_SLOTS:
@@ -206,29 +199,10 @@ private Q_SLOTS:
         QVERIFY2(
             QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
         QString error;
-        QVERIFY2(m_broker.start(&error), qPrintable(error));
-        DevBackendProcess::Options options;
-        options.certificates = &m_broker.certificates();
-        // Each test's station is a new device, so two failed codes of one device are its own.
-        options.extraArguments = { QStringLiteral("--pairing-max-failures"), QStringLiteral("2") };
-        m_backend = std::make_unique<DevBackendProcess>(options);
-        QVERIFY2(m_backend->start(&error), qPrintable(error));
-        // The broker the station reaches is the one the backend's server settings name.
-        const QJsonObject broker { { QStringLiteral("hostname"), QStringLiteral("localhost") },
-            { QStringLiteral("password"), m_broker.password() }, { QStringLiteral("port"), 1883 },
-            { QStringLiteral("sslPort"), int(m_broker.port()) }, { QStringLiteral("user"), m_broker.user() } };
-        const auto reply = control().put(m_backend->controlUrl(QStringLiteral("settings")),
-            QJsonDocument(QJsonObject { { QStringLiteral("mqttServer"), broker } }).toJson());
-        QCOMPARE(reply.status, 200);
-        qputenv("WIMSY_CA_FILE", m_broker.caFile().toUtf8());
-        qputenv("WIMSY_API_KEY", m_backend->apiKey().toUtf8());
+        QVERIFY2(m_stack.start(&error), qPrintable(error));
+        m_stack.exportStationEnvironment();
     }
-    void cleanupTestCase()
-    {
-        if (m_backend)
-            QVERIFY(m_backend->stop());
-        m_broker.stop();
-    }
+    void cleanupTestCase() { QVERIFY(m_stack.stop()); }
 
     // Station consumer, unit producer, accepted: the station signs in to the unit's account once,
     // and the unit is paired with the station.
@@ -240,7 +214,7 @@ private Q_SLOTS:
         const QString groupId = field(shown, "groupId");
         QVERIFY(!code.isEmpty());
 
-        Station station(*m_backend);
+        Station station(backend());
         QCoro::waitFor(station.http.store->setString(PreferenceKeys::fcmToken, pushTokenFor(station.deviceId)));
         QSignalSpy signedIn(station.pairing.get(), &PairingRepository::authEvent);
         const Result<void> started = QCoro::waitFor(station.pairing->startPairingAsConsumer(code));
@@ -279,10 +253,10 @@ private Q_SLOTS:
         const Event shown = first(*unit, "pairingCode");
         const QString code = field(shown, "code");
         const QString groupId = field(shown, "groupId");
-        auto raw = m_broker.startSubscriber(topicOf(groupId), 100);
+        auto raw = m_stack.broker().startSubscriber(topicOf(groupId), 100);
         QVERIFY(MosquittoProcess::waitForSubscribed(*raw));
 
-        Station station(*m_backend);
+        Station station(backend());
         QSignalSpy signedIn(station.pairing.get(), &PairingRepository::authEvent);
         QVERIFY(QCoro::waitFor(station.pairing->startPairingAsConsumer(code)).isSuccess());
         QTRY_VERIFY_WITH_TIMEOUT(station.pairing->pairingResponse().has_value(), kWaitMs);
@@ -330,7 +304,7 @@ private Q_SLOTS:
     void producerPairsAUnitConsumer()
     {
         QFETCH(bool, signedInBefore);
-        Station station(*m_backend);
+        Station station(backend());
         QString accountGroup;
         if (signedInBefore) {
             accountGroup = signIn(station, QStringLiteral("producer-%1@example.org").arg(station.deviceId.left(8)));
@@ -372,7 +346,7 @@ private Q_SLOTS:
 
         // The push token reached the backend for the paired account.
         const QJsonArray tokens = control()
-                                      .get(m_backend->controlUrl(QStringLiteral("push_registrations")))
+                                      .get(backend().controlUrl(QStringLiteral("push_registrations")))
                                       .json()
                                       .object()
                                       .value(QStringLiteral("pushTokens"))
@@ -407,7 +381,7 @@ private Q_SLOTS:
     void closingTheProducerDeletesTheCode()
     {
         QFETCH(bool, signedInBefore);
-        Station station(*m_backend);
+        Station station(backend());
         if (signedInBefore)
             QVERIFY(!signIn(station, QStringLiteral("closer-%1@example.org").arg(station.deviceId.left(8))).isEmpty());
         const Result<QString> code = QCoro::waitFor(station.produceCode->execute());
@@ -485,7 +459,7 @@ private Q_SLOTS:
         QFETCH(QString, subtype);
 
         std::unique_ptr<CameraUnitProcess> unit;
-        Station station(*m_backend);
+        Station station(backend());
         PairingRepositoryImpl& pairing = *station.pairing;
         QSignalSpy asked(&pairing, &PairingRepository::pairingRequestChanged);
         QSignalSpy answered(&pairing, &PairingRepository::pairingResponseChanged);
@@ -589,14 +563,14 @@ private Q_SLOTS:
             unit = startProducerUnit(QStringLiteral("script"));
             code = field(first(*unit, "pairingCode"), "code");
             QCOMPARE(control()
-                         .post(m_backend->controlUrl(QStringLiteral("pairing_codes/%1/expire").arg(code)), QByteArray())
+                         .post(backend().controlUrl(QStringLiteral("pairing_codes/%1/expire").arg(code)), QByteArray())
                          .status,
                 200);
         }
-        auto raw = m_broker.startSubscriber(QStringLiteral("wimsy3/+/pairing"), 1);
+        auto raw = m_stack.broker().startSubscriber(QStringLiteral("wimsy3/+/pairing"), 1);
         QVERIFY(MosquittoProcess::waitForSubscribed(*raw));
 
-        Station station(*m_backend);
+        Station station(backend());
         Result<void> started;
         for (int attempt = 1; attempt <= attempts; ++attempt) {
             started = QCoro::waitFor(station.pairing->startPairingAsConsumer(code));
@@ -616,10 +590,10 @@ private Q_SLOTS:
     {
         auto unit = startProducerUnit(QStringLiteral("script"));
         const Event shown = first(*unit, "pairingCode");
-        auto raw = m_broker.startSubscriber(topicOf(field(shown, "groupId")), 1);
+        auto raw = m_stack.broker().startSubscriber(topicOf(field(shown, "groupId")), 1);
         QVERIFY(MosquittoProcess::waitForSubscribed(*raw));
 
-        Station station(*m_backend);
+        Station station(backend());
         auto start = station.pairing->startPairingAsConsumer(field(shown, "code"));
         QVERIFY(QCoro::waitFor(station.pairing->stopPairingAsConsumer()).isSuccess());
         QVERIFY(!QCoro::waitFor(std::move(start)).isSuccess());
@@ -630,8 +604,8 @@ private Q_SLOTS:
     }
     void stopDuringAPendingProducerStartDeletesTheCode()
     {
-        Station station(*m_backend);
-        control().remove(m_backend->controlUrl(QStringLiteral("requests")));
+        Station station(backend());
+        control().remove(backend().controlUrl(QStringLiteral("requests")));
         auto produce = station.pairing->producePairingCode(station.deviceId, std::nullopt);
         QVERIFY(QCoro::waitFor(station.pairing->stopPairingAsProducer()).isSuccess());
         QVERIFY(!QCoro::waitFor(std::move(produce)).isSuccess());
@@ -661,7 +635,7 @@ private Q_SLOTS:
         auto unit = startProducerUnit(QStringLiteral("accept"));
         const QString code = field(first(*unit, "pairingCode"), "code");
         const auto failing = std::make_shared<FailingNotificationsRepository>();
-        Station station(*m_backend, failing);
+        Station station(backend(), failing);
         QCoro::waitFor(station.http.store->setString(PreferenceKeys::fcmToken, pushTokenFor(station.deviceId)));
         QSignalSpy signedIn(station.pairing.get(), &PairingRepository::authEvent);
         QVERIFY(QCoro::waitFor(station.pairing->startPairingAsConsumer(code)).isSuccess());

@@ -1,3 +1,5 @@
+#include "StationWindow.h"
+
 #include "core/ServiceRegistry.h"
 #include "l10n/LocalizationScope.h"
 
@@ -14,19 +16,9 @@
 class FiveDigitsFieldTest : public QObject {
     Q_OBJECT
 private:
-    static QQuickItem* findIn(QQuickItem* root, const QString& objectName)
-    {
-        if (root->objectName() == objectName)
-            return root;
-        for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = findIn(child, objectName))
-                return found;
-        }
-        return nullptr;
-    }
     static QQuickItem* box(QQuickView& view, int index)
     {
-        QQuickItem* found = findIn(view.rootObject(), QStringLiteral("codeBox%1").arg(index));
+        QQuickItem* found = StationWindow::findIn(view.rootObject(), QStringLiteral("codeBox%1").arg(index));
         if (!found)
             qFatal("box %d is missing", index);
         return found;
