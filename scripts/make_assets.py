@@ -360,6 +360,11 @@ def _():
     return "", path("M9 5.5l6.5 6.5L9 18.5")
 
 
+@glyph("arrow_back")
+def _():
+    return "", path("M19 12H5.5M11.5 5.5L5 12l6.5 6.5")
+
+
 @glyph("chevron_down")
 def _():
     return "", path("M5.5 9l6.5 6.5L18.5 9")
@@ -678,6 +683,8 @@ def build_images():
     out["ic_sound_analysis"] = teal_icon("wave_sparkle")
     out["ic_arrow_right"] = teal_icon("chevron_right", GREY)
     out["ic_arrow_down"] = teal_icon("chevron_down", INK)
+    # The back arrow of top bars; screens turn it round when the layout reads right to left.
+    out["ic_arrow_back"] = teal_icon("arrow_back", INK)
     out["ic_arrow_down_primary"] = svg(24, 24, lines(TEAL_DARK, GLYPHS["chevron_down"]()[1]), "0 0 24 24")
     out["ic_email"] = teal_icon("at")
     out["ic_password"] = teal_icon("lock")

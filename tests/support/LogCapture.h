@@ -18,7 +18,8 @@ public:
     {
         std::vector<std::unique_ptr<LoggerService>> sinks;
         sinks.push_back(std::make_unique<Sink>(m_records));
-        Logger::install(std::make_shared<Logger>(LoggerConfiguration{LogLevel::verbose, Excludes{}}, std::move(sinks)));
+        Logger::install(
+            std::make_shared<Logger>(LoggerConfiguration { LogLevel::verbose, Excludes {} }, std::move(sinks)));
     }
 
     QStringList messages(LogLevel level) const
@@ -48,6 +49,16 @@ public:
         }
         return n;
     }
+    // The same, for records of one type only.
+    int count(LogLevel level, LogType type, const QString& prefix) const
+    {
+        int n = 0;
+        for (const auto& record : *m_records) {
+            if (record.getLevel() == level && record.getType() == type && record.message.startsWith(prefix))
+                ++n;
+        }
+        return n;
+    }
     // Whether any record's message contains the text.
     bool contains(const QString& text) const
     {
@@ -62,7 +73,9 @@ public:
 private:
     class Sink : public LoggerService {
     public:
-        explicit Sink(std::shared_ptr<QList<LogEntity>> records) : m_records(std::move(records)) {}
+        explicit Sink(std::shared_ptr<QList<LogEntity>> records)
+            : m_records(std::move(records))
+        { }
         void log(const LogEntity& entity) override { m_records->append(entity); }
 
     private:

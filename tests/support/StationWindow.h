@@ -7,6 +7,7 @@
 #include "ui/navigation/RouterConfiguration.h"
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
@@ -65,6 +66,21 @@ public:
         }
         return nullptr;
     }
+    // The settings dialog over the window, open, hosting the settings router (as the home screen
+    // opens it).
+    std::unique_ptr<QObject> openSettingsDialog()
+    {
+        QQmlComponent component(window.engine());
+        component.setData("import Wimsy\nRouterDialog { router: SettingsRouterConfiguration.router }", QUrl());
+        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+            { { QStringLiteral("parent"), QVariant::fromValue(window.contentItem()) } }));
+        if (!dialog)
+            qWarning() << component.errorString();
+        else
+            QMetaObject::invokeMethod(dialog.get(), "open");
+        return dialog;
+    }
+
     // Whether the item exists and is shown.
     bool shows(const char* objectName)
     {

@@ -4,6 +4,7 @@
 #include "features/logs/LogsFeature.h"
 #include "features/monitoring/MonitoringFeature.h"
 #include "features/onboarding/OnboardingFeature.h"
+#include "features/pairing/PairingFeature.h"
 #include "features/splash/SplashFeature.h"
 
 // The one list that knows every feature.
@@ -15,6 +16,7 @@ const std::vector<FeatureEntry>& features()
         { "monitoring", MonitoringFeature::registerServices, MonitoringFeature::addRoutes },
         { "onboarding", OnboardingFeature::registerServices, OnboardingFeature::addRoutes },
         { "account", AccountFeature::registerServices, AccountFeature::addRoutes },
+        { "pairing", PairingFeature::registerServices, PairingFeature::addRoutes },
     };
     return list;
 }

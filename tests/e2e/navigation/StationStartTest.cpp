@@ -54,12 +54,8 @@ private Q_SLOTS:
     void settingsDialogHostsItsRouter()
     {
         StationWindow station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
-        QQmlComponent component(station.window.engine());
-        component.setData("import Wimsy\nRouterDialog { router: SettingsRouterConfiguration.router }", QUrl());
-        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
-            { { QStringLiteral("parent"), QVariant::fromValue(station.window.contentItem()) } }));
-        QVERIFY2(dialog, qPrintable(component.errorString()));
-        QMetaObject::invokeMethod(dialog.get(), "open");
+        const std::unique_ptr<QObject> dialog = station.openSettingsDialog();
+        QVERIFY(dialog);
         QTRY_COMPARE(dialog->property("width").toReal(), 664.0);
         QCOMPARE(dialog->property("height").toReal(), 500.0);
 

@@ -1,8 +1,6 @@
+#include "AccountStack.h"
 #include "CameraUnitProcess.h"
-#include "DevBackendProcess.h"
 #include "HttpFixture.h"
-#include "MosquittoProcess.h"
-#include "TestHttpClient.h"
 
 #include "backend/push/LocalPushMessaging.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
@@ -31,10 +29,10 @@ const QString kPassword = QStringLiteral("Secret-pass-1");
 class DiscoveryAccountTest : public QObject {
     Q_OBJECT
 private:
-    MosquittoProcess m_broker;
-    std::unique_ptr<DevBackendProcess> m_backend;
+    AccountStack m_stack;
 
-    TestHttpClient control() const { return TestHttpClient(m_backend->sslConfiguration()); }
+    DevBackendProcess* backend() const { return &m_stack.backend(); }
+    TestHttpClient control() const { return m_stack.control(); }
     QJsonObject post(const QUrl& url, const QJsonObject& body, const TestHttpClient::Headers& headers = {}) const
     {
         return control().post(url, QJsonDocument(body).toJson(), headers).json().object();
@@ -43,31 +41,17 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // One authority for the backend and the broker: the station trusts one extra CA. The
+        // broker the station talks to is the one the backend's server settings name.
         QString error;
-        QVERIFY2(m_broker.start(&error), qPrintable(error));
-        // One authority for the backend and the broker: the station trusts one extra CA.
-        DevBackendProcess::Options options;
-        options.certificates = &m_broker.certificates();
-        m_backend = std::make_unique<DevBackendProcess>(options);
-        QVERIFY2(m_backend->start(&error), qPrintable(error));
-        const QJsonObject broker { { QStringLiteral("hostname"), QStringLiteral("localhost") },
-            { QStringLiteral("password"), m_broker.password() }, { QStringLiteral("port"), 1883 },
-            { QStringLiteral("sslPort"), int(m_broker.port()) }, { QStringLiteral("user"), m_broker.user() } };
-        const auto reply = control().put(m_backend->controlUrl(QStringLiteral("settings")),
-            QJsonDocument(QJsonObject { { QStringLiteral("mqttServer"), broker } }).toJson());
-        QCOMPARE(reply.status, 200);
+        QVERIFY2(m_stack.start(&error), qPrintable(error));
     }
-    void cleanupTestCase()
-    {
-        QVERIFY(m_backend->stop());
-        m_broker.stop();
-    }
+    void cleanupTestCase() { QVERIFY(m_stack.stop()); }
 
     void aPairedUnitIsOnlineInTheAccountsLists()
     {
-        qputenv("WIMSY_CA_FILE", m_broker.caFile().toUtf8());
-        qputenv("WIMSY_API_KEY", m_backend->apiKey().toUtf8());
-        HttpFixture http(m_backend->baseUrl().toString());
+        m_stack.exportStationEnvironment();
+        HttpFixture http(backend()->baseUrl().toString());
         auto storage = std::make_shared<StorageRepositoryImpl>(http.store);
         auto users = std::make_shared<UserRepositoryImpl>(
             http.client, storage, http.store, std::make_shared<LocalPushMessaging>());
@@ -77,30 +61,26 @@ private Q_SLOTS:
 
         // The parent's account, the station signed in, one child.
         const QString email = QStringLiteral("parent@example.org");
-        post(m_backend->controlUrl(QStringLiteral("accounts")),
+        post(backend()->controlUrl(QStringLiteral("accounts")),
             { { QStringLiteral("email"), email }, { QStringLiteral("password"), kPassword } });
         const QString stationId = *QCoro::waitFor(devices->getDeviceId()).value();
         const auto signedIn = QCoro::waitFor(users->login(stationId, email, kPassword));
         QVERIFY2(signedIn.isSuccess(), qPrintable(signedIn.exceptionText()));
         const QString groupId = signedIn.value()->groupUUID;
-        const QString subjectId = post(m_backend->controlUrl(QStringLiteral("subjects")),
+        const QString subjectId = post(backend()->controlUrl(QStringLiteral("subjects")),
             { { QStringLiteral("groupUUID"), groupId }, { QStringLiteral("name"), QStringLiteral("Ada") } })
                                       .value(QStringLiteral("uuid"))
                                       .toString();
-        const QString code = post(m_backend->apiUrl(QStringLiteral("pairing_codes/generate")),
+        const QString code = post(backend()->apiUrl(QStringLiteral("pairing_codes/generate")),
             { { QStringLiteral("deviceUUID"), stationId }, { QStringLiteral("groupUUID"), groupId } },
-            TestHttpClient::apiKey(m_backend->apiKey()))
+            TestHttpClient::apiKey(backend()->apiKey()))
                                  .value(QStringLiteral("code"))
                                  .toString();
         QVERIFY(!code.isEmpty());
 
         // The phone registers, consumes the code and comes online for the child.
-        CameraUnitProcess unit({ QStringLiteral("--broker"),
-            QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()), QStringLiteral("--ca-file"), m_broker.caFile(),
-            QStringLiteral("--user"), m_broker.user(), QStringLiteral("--password"), m_broker.password(),
-            QStringLiteral("--backend"), m_backend->baseUrl().toString(), QStringLiteral("--api-key"),
-            m_backend->apiKey(), QStringLiteral("--pairing-code"), code, QStringLiteral("--subject"), subjectId,
-            QStringLiteral("--name"), QStringLiteral("Nursery phone"), QStringLiteral("--synthetic-audio") });
+        CameraUnitProcess unit(m_stack.unitArguments(QStringLiteral("Nursery phone"))
+            + QStringList { QStringLiteral("--pairing-code"), code, QStringLiteral("--subject"), subjectId });
         QVERIFY(unit.waitForEvent("registered"));
         const auto registered
             = std::find_if(unit.events().begin(), unit.events().end(), CameraUnitProcess::named("registered"));

@@ -1,7 +1,5 @@
+#include "AccountStack.h"
 #include "CameraUnitProcess.h"
-#include "DevBackendProcess.h"
-#include "MosquittoProcess.h"
-#include "TestHttpClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,18 +22,11 @@ std::string text(const QString& value)
 class UnitPairingTest : public QObject {
     Q_OBJECT
 private:
-    MosquittoProcess m_broker;
-    std::unique_ptr<DevBackendProcess> m_backend;
+    AccountStack m_stack;
 
     std::unique_ptr<CameraUnitProcess> startUnit(const QString& name, const QStringList& pairing) const
     {
-        return std::make_unique<CameraUnitProcess>(
-            QStringList { QStringLiteral("--broker"), QStringLiteral("mqtts://localhost:%1").arg(m_broker.port()),
-                QStringLiteral("--ca-file"), m_broker.caFile(), QStringLiteral("--user"), m_broker.user(),
-                QStringLiteral("--password"), m_broker.password(), QStringLiteral("--backend"),
-                m_backend->baseUrl().toString(), QStringLiteral("--api-key"), m_backend->apiKey(),
-                QStringLiteral("--name"), name, QStringLiteral("--synthetic-audio") }
-            + pairing);
+        return std::make_unique<CameraUnitProcess>(m_stack.unitArguments(name) + pairing);
     }
     std::unique_ptr<CameraUnitProcess> startProducer(const QString& answer) const
     {
@@ -64,19 +55,9 @@ private Q_SLOTS:
         QVERIFY2(
             QFileInfo::exists(CameraUnitProcess::executablePath()), qPrintable(CameraUnitProcess::executablePath()));
         QString error;
-        QVERIFY2(m_broker.start(&error), qPrintable(error));
-        // One authority for the backend and the broker: the units trust one CA file.
-        DevBackendProcess::Options options;
-        options.certificates = &m_broker.certificates();
-        m_backend = std::make_unique<DevBackendProcess>(options);
-        QVERIFY2(m_backend->start(&error), qPrintable(error));
+        QVERIFY2(m_stack.start(&error), qPrintable(error));
     }
-    void cleanupTestCase()
-    {
-        if (m_backend)
-            QVERIFY(m_backend->stop());
-        m_broker.stop();
-    }
+    void cleanupTestCase() { QVERIFY(m_stack.stop()); }
 
     void acceptedUnitsArePairedAndRunAsUnits()
     {
@@ -92,7 +73,7 @@ private Q_SLOTS:
 
         // What the account's pairing topic carries, seen by a third client.
         const QString topic = QStringLiteral("wimsy3/%1/pairing").arg(groupId);
-        auto subscriber = m_broker.startSubscriber(topic, 3);
+        auto subscriber = m_stack.broker().startSubscriber(topic, 3);
         QVERIFY(MosquittoProcess::waitForSubscribed(*subscriber));
 
         auto consumer = startConsumer(code);
@@ -112,12 +93,11 @@ private Q_SLOTS:
         // Both now run as units of the account; the producer's code has gone.
         QVERIFY(consumer->waitForEvent("ready"));
         QVERIFY(producer->waitForEvent("ready"));
-        const auto consumed = TestHttpClient(m_backend->sslConfiguration())
-                                  .post(m_backend->apiUrl(QStringLiteral("pairing_codes/consume")),
-                                      QJsonDocument(QJsonObject { { QStringLiteral("deviceUUID"), consumerId },
-                                                        { QStringLiteral("code"), code } })
-                                          .toJson(),
-                                      TestHttpClient::apiKey(m_backend->apiKey()));
+        const auto consumed = m_stack.control().post(m_stack.backend().apiUrl(QStringLiteral("pairing_codes/consume")),
+            QJsonDocument(
+                QJsonObject { { QStringLiteral("deviceUUID"), consumerId }, { QStringLiteral("code"), code } })
+                .toJson(),
+            TestHttpClient::apiKey(m_stack.backend().apiKey()));
         QCOMPARE(consumed.status, 404);
         QCOMPARE(consumed.json().object().value(QStringLiteral("errorCode")).toInt(), 21);
 

@@ -11,6 +11,8 @@ private Q_SLOTS:
     void masksHeaders();
     void masksJsonBodies_data();
     void masksJsonBodies();
+    void masksCredentialQueryValues_data();
+    void masksCredentialQueryValues();
 };
 
 void HttpLogRedactionTest::detailByEndpoint_data()
@@ -73,6 +75,27 @@ void HttpLogRedactionTest::masksJsonBodies()
     QFETCH(QByteArray, body);
     QFETCH(QString, logged);
     QCOMPARE(HttpLogRedaction::bodyText(body), logged);
+}
+
+void HttpLogRedactionTest::masksCredentialQueryValues_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("logged");
+    const QString base = QStringLiteral("https://backend.example/wimsy2-controller/v1/");
+    QTest::newRow("pairing code") << base + "pairing_codes?pairingCode=12345"
+                                  << base + "pairing_codes?pairingCode=***";
+    QTest::newRow("among others") << base + "subject/video/all?subjectId=s%201&pairingCode=12345&page=2"
+                                  << base + "subject/video/all?subjectId=s%201&pairingCode=***&page=2";
+    QTest::newRow("other parameters stay") << base + "users/newsletter?newsletterAllowed=true"
+                                           << base + "users/newsletter?newsletterAllowed=true";
+    QTest::newRow("no query") << base + "settings" << base + "settings";
+}
+
+void HttpLogRedactionTest::masksCredentialQueryValues()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, logged);
+    QCOMPARE(HttpLogRedaction::uriText(QUrl(url)), logged);
 }
 
 QTEST_GUILESS_MAIN(HttpLogRedactionTest)

@@ -120,8 +120,12 @@ void HttpRequestTest::classifiesFailures_data()
                                     << "UnauthorizedException" << -1;
     for (int status : { 500, 501, 502, 503, 504, 505, 506, 507, 508, 510, 511 })
         QTest::addRow("%d", status) << bad << status << expired << false << "ServerErrorException" << 22;
-    for (int status : { 509, 402, 409, 418, 429, 512, 301 })
+    for (int status : { 509, 402, 409, 418, 512, 301 })
         QTest::addRow("%d", status) << bad << status << QByteArray() << false << "BadResponseException" << -1;
+    // The attempt limit is its own failure, whatever code its body carries.
+    QTest::newRow("429") << bad << 429 << QByteArray(R"({"errorCode":17,"status":429})") << false
+                         << "TooManyRequestsException" << 17;
+    QTest::newRow("429 without body") << bad << 429 << QByteArray() << false << "TooManyRequestsException" << -1;
 }
 
 void HttpRequestTest::classifiesFailures()

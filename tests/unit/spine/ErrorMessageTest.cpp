@@ -3,6 +3,7 @@
 #include "backend/http/exceptions/GeneralException.h"
 #include "backend/http/exceptions/NotFoundException.h"
 #include "backend/http/exceptions/ServerErrorException.h"
+#include "backend/http/exceptions/TooManyRequestsException.h"
 #include "core/exceptions/HelpdeskEmptyEmailException.h"
 #include "core/exceptions/HelpdeskEmptyMessageException.h"
 #include "core/exceptions/HelpdeskInvalidEmailException.h"
@@ -98,6 +99,11 @@ private Q_SLOTS:
         QTest::newRow("code 99021") << ExceptionPtr(std::make_shared<GeneralException>(body(99021)))
                                     << QStringLiteral("Date is before baby's birthday.");
         QTest::newRow("code 111 has no text") << ExceptionPtr(std::make_shared<GeneralException>(body(111))) << QString();
+        // The attempt limit's body carries a generic code; its own text comes first.
+        QTest::newRow("too many attempts") << ExceptionPtr(std::make_shared<TooManyRequestsException>(body(17)))
+                                           << QStringLiteral("Too many attempts. Please wait a few minutes and try again.");
+        QTest::newRow("too many attempts without body") << ExceptionPtr(std::make_shared<TooManyRequestsException>())
+                                                        << QStringLiteral("Too many attempts. Please wait a few minutes and try again.");
         QTest::newRow("change password with body") << ExceptionPtr(std::make_shared<ChangePasswordException>(body(22)))
                                                    << QStringLiteral("Your pairing code has expired.");
     }

@@ -5,6 +5,7 @@
 #include "backend/http/exceptions/GeneralException.h"
 #include "backend/http/exceptions/NotFoundException.h"
 #include "backend/http/exceptions/ServerErrorException.h"
+#include "backend/http/exceptions/TooManyRequestsException.h"
 #include "core/exceptions/NoInternetException.h"
 #include "core/exceptions/UnauthorizedException.h"
 
@@ -117,6 +118,9 @@ ExceptionPtr classifyHttpFailure(const HttpFailure& failure, const Request& requ
             return std::make_shared<UnauthorizedException>(failure.toString(), failedRequestOf(failure, request));
         return std::make_shared<NotFoundException>(errorResponse, failure.toString());
     }
+    // The attempt limit (pairing codes): its body carries a generic code, so the status decides.
+    if (status == 429)
+        return std::make_shared<TooManyRequestsException>(errorResponse, failure.toString());
     if (isServerError(status))
         return std::make_shared<ServerErrorException>(errorResponse, failure.toString());
     return std::make_shared<BadResponseException>(errorResponse, failure.toString());

@@ -1,8 +1,10 @@
 #include "backend/storage/KeychainSecretStore.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -18,21 +20,30 @@ struct JobOutcome {
 
 // Runs one job to its end. The outcome is taken from a direct connection made before start(): a
 // missing backend answers inside start(), before anyone could await the signal.
+//
+// The wait is on a timer of our own, not on the job: a job may be deleted right after it finished
+// (or without finishing), and a resumption or time-out bound to the job would then never come.
 QCoro::Task<std::optional<JobOutcome>> runJob(
     QKeychain::Job* job, std::chrono::milliseconds timeout = std::chrono::milliseconds { -1 })
 {
     auto outcome = std::make_shared<std::optional<JobOutcome>>();
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job* finished) {
+    QTimer waiter;
+    waiter.setSingleShot(true);
+    QObject::connect(job, &QKeychain::Job::finished, &waiter, [outcome, &waiter](QKeychain::Job* finished) {
         JobOutcome result { finished->error(), finished->errorString(), {} };
         if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
             result.text = reader->textData();
         *outcome = result;
+        waiter.start(0);
     });
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->start();
-    if (!*outcome)
-        co_await qCoro(job, &QKeychain::Job::finished, timeout);
+    if (*outcome)
+        co_return *outcome;
+    // Without a limit the timer only stands for the job's answer.
+    waiter.start(timeout.count() >= 0 ? timeout : std::chrono::milliseconds { std::numeric_limits<int>::max() });
+    co_await waiter;
     co_return *outcome;
 }
 

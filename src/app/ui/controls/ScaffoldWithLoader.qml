@@ -3,11 +3,12 @@ import QtQuick.Controls
 import Wimsy
 
 // Wraps a screen's content; while `loading` is true a translucent layer with the loading indicator
-// covers it and takes every input.
+// (and `message`, when given) covers it and takes every input.
 Item {
     id: scaffold
 
     property bool loading: false
+    property string message
     default property alias content: container.data
 
     Item {
@@ -29,9 +30,26 @@ Item {
             onWheel: wheel => wheel.accepted = true
         }
 
-        LoadingIndicator {
+        Column {
             anchors.centerIn: parent
-            running: scaffold.loading
+            width: parent.width - 2 * Style.spacingLarge
+            spacing: Style.spacingSmall
+
+            LoadingIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: scaffold.loading
+            }
+
+            Label {
+                objectName: "loadingMessage"
+                width: parent.width
+                visible: scaffold.message !== ""
+                text: scaffold.message
+                font: Style.bodyBold
+                color: Style.ink
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
         }
     }
 }

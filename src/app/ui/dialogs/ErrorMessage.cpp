@@ -2,6 +2,7 @@
 
 #include "backend/http/exceptions/BaseException.h"
 #include "backend/http/exceptions/ChangePasswordException.h"
+#include "backend/http/exceptions/TooManyRequestsException.h"
 #include "core/exceptions/HelpdeskEmptyEmailException.h"
 #include "core/exceptions/HelpdeskEmptyMessageException.h"
 #include "core/exceptions/HelpdeskInvalidEmailException.h"
@@ -24,6 +25,9 @@ bool is(const AppException& exception)
 
 QString keyFor(const AppException& exception)
 {
+    // Before the error code: the attempt limit's body carries only a generic one ("Bad HTTP request.").
+    if (is<TooManyRequestsException>(exception))
+        return QStringLiteral("error_too_many_attempts");
     if (const auto* backend = dynamic_cast<const BaseException*>(&exception); backend && backend->errorResponse())
         return apiErrorCodeMessageKey(backend->errorResponse()->apiErrorCode());
     if (is<ResetPasswordError>(exception))

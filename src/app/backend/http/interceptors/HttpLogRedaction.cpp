@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <set>
 #include <string>
@@ -34,6 +35,8 @@ const QSet<QString> notInDetail {
     QStringLiteral("POST wimsy2-controller/v1/notifications/subject_subscribe"),
 };
 
+const QSet<QString> credentialQueryKeys { QStringLiteral("pairingCode") };
+
 const std::set<std::string> credentialKeys { "password", "oldPassword", "newPassword", "accessToken", "refreshToken",
     "token", "apiKey", "fcmToken", "credential" };
 
@@ -46,6 +49,27 @@ bool mayLogInDetail(const QString& method, const QString& basePath)
     if (basePath.isEmpty())
         return true;
     return !notInDetail.contains(method.toUpper() + QLatin1Char(' ') + basePath);
+}
+
+QString uriText(const QUrl& url)
+{
+    if (!url.hasQuery())
+        return url.toString();
+    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyEncoded);
+    bool masked = false;
+    for (auto& [name, value] : items) {
+        if (credentialQueryKeys.contains(name)) {
+            value = mask;
+            masked = true;
+        }
+    }
+    if (!masked)
+        return url.toString();
+    QUrlQuery query;
+    query.setQueryItems(items);
+    QUrl shown(url);
+    shown.setQuery(query);
+    return shown.toString();
 }
 
 QString headerLine(const QByteArray& name, const QByteArray& value)

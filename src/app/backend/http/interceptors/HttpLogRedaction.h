@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,10 @@ inline const QString mask = QStringLiteral("***");
 // and bodies. A call without a base path did not come through performRequest and is logged in
 // detail.
 bool mayLogInDetail(const QString& method, const QString& basePath);
+
+// The address for the log, with the values of credential query parameters masked ("pairingCode":
+// while it lives, a code lets whoever reads it join the account).
+QString uriText(const QUrl& url);
 
 // "name value", with the value masked for "Authorization" and "X-API-Key".
 QString headerLine(const QByteArray& name, const QByteArray& value);

@@ -28,10 +28,10 @@ QString bodyOf(const HttpCall& call)
 void logResponse(const HttpCall& call, const HttpResponse& response)
 {
     debug(QStringLiteral("*** Response ***"));
-    debug(QStringLiteral("uri: ") + response.url.toString());
+    debug(QStringLiteral("uri: ") + HttpLogRedaction::uriText(response.url));
     debug(QStringLiteral("statusCode: ") + QString::number(response.status));
     if (response.redirected)
-        debug(QStringLiteral("redirect: ") + response.url.toString());
+        debug(QStringLiteral("redirect: ") + HttpLogRedaction::uriText(response.url));
     if (const auto requestId = call.header("x-request-id"))
         debug(QStringLiteral("Response request-id: ") + QString::fromUtf8(*requestId));
     if (!inDetail(call))
@@ -48,7 +48,7 @@ void logResponse(const HttpCall& call, const HttpResponse& response)
 void HttpLoggingInterceptor::onRequest(HttpCall& call)
 {
     debug(QStringLiteral("*** Request ***"));
-    debug(QStringLiteral("uri: ") + call.url.toString());
+    debug(QStringLiteral("uri: ") + HttpLogRedaction::uriText(call.url));
     debug(QStringLiteral("method: ") + call.method);
     if (!inDetail(call))
         return;
@@ -69,7 +69,7 @@ QCoro::Task<HttpOutcome> HttpLoggingInterceptor::onError(const HttpCall& call, H
 {
     const HttpFailure& failure = *outcome.failure;
     Logger::error(LogType::http, QStringLiteral("*** HttpFailure ***"));
-    Logger::error(LogType::http, QStringLiteral("uri: ") + call.url.toString());
+    Logger::error(LogType::http, QStringLiteral("uri: ") + HttpLogRedaction::uriText(call.url));
     Logger::error(LogType::http, failure.toString());
     if (failure.response && !failure.response->body.isEmpty()) {
         // The backend's error body tells us what went wrong, so it is logged even for calls without
