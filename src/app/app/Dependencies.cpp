@@ -5,6 +5,7 @@
 #include "backend/google/DesktopGoogleSignInHelper.h"
 #include "backend/http/HttpClient.h"
 #include "backend/http/HttpClientSetup.h"
+#include "backend/images/AvatarImageLoader.h"
 #include "backend/images/NetworkImageCache.h"
 #include "backend/push/LocalPushMessaging.h"
 #include "backend/push/NotificationsService.h"
@@ -71,6 +72,7 @@ void initDependencies()
     registry.registerSingletonSafe<PushMessaging>(push);
     const auto images = std::make_shared<NetworkImageCache>();
     registry.registerSingletonSafe(images);
+    registry.registerSingletonSafe(std::make_shared<AvatarImageLoader>(client, preferences, images));
     const auto devices = std::make_shared<DeviceRepositoryImpl>(client, preferences);
     registry.registerSingletonSafe<DeviceRepository>(devices);
     const auto users = std::make_shared<UserRepositoryImpl>(client, storage, preferences, push);

@@ -1,7 +1,10 @@
 #include "app/MyAppRunner.h"
 
 #include "app/MyAppState.h"
+#include "backend/images/AvatarImageLoader.h"
 #include "core/BuildVariant.h"
+#include "core/ServiceRegistry.h"
+#include "ui/images/AvatarImageProvider.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -13,6 +16,9 @@ void MyAppRunner::run(QQuickView& window)
 
     window.setTitle(QStringLiteral("Wimsy Lite ") + BuildVariant::current().variant);
     window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Subjects' uploaded pictures: "image://avatar/<subject id>".
+    if (auto loader = ServiceRegistry::instance().getIfRegistered<AvatarImageLoader>())
+        window.engine()->addImageProvider(QStringLiteral("avatar"), new AvatarImageProvider(std::move(loader)));
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wimsy/app/MyApp.qml")));
 }

@@ -42,6 +42,7 @@ inline const Request createSubject = endpoint(RequestMethod::post, "groups/{grou
 inline const Request updateSubject = endpoint(RequestMethod::put, "subjects/{subjectId}");
 inline const Request deleteSubject = endpoint(RequestMethod::delete_, "subjects/{subjectId}");
 inline const Request uploadImage = endpoint(RequestMethod::post, "images/{subjectId}");
+inline const Request downloadImage = endpoint(RequestMethod::get, "images/{subjectId}");
 inline const Request getSubjectVideos = endpoint(RequestMethod::get, "subject/video/all");
 inline const Request getVideoCounts = endpoint(RequestMethod::get, "subject/video/count");
 inline const Request getVideo = endpoint(RequestMethod::get, "subject/{subjectId}/video/{videoId}");

@@ -1,18 +1,36 @@
 #include "features/monitoring/MonitoringFeature.h"
 
+#include "backend/repository/MqttSettingsRepository.h"
+#include "backend/repository/SubjectsRepository.h"
+#include "backend/repository/UserRepository.h"
 #include "core/ServiceRegistry.h"
+#include "core/StartOptions.h"
+#include "discovery/DeviceDiscoverer.h"
+#include "features/monitoring/MonitorOnStart.h"
 #include "features/monitoring/settings/MonitoringSettingsRoutes.h"
 #include "ui/navigation/RouteTables.h"
+#include "ui/navigation/RouterConfiguration.h"
 
 namespace MonitoringFeature {
 
-void registerServices(ServiceRegistry&)
+void registerServices(ServiceRegistry& registry)
 {
-    // The screen makes its view models and registers them while it shows.
+    // The screen's scope makes its view models and registers them while it shows. A start asked to
+    // open monitoring (development variant, `--monitor`) waits for the home screen.
+    const auto options = registry.getIfRegistered<StartOptions>();
+    if (options && options->monitor) {
+        MonitorOnStart::Services services { registry.getIfRegistered<UserRepository>(),
+            registry.getIfRegistered<SubjectsRepository>(), registry.getIfRegistered<MqttSettingsRepository>(),
+            registry.getIfRegistered<DeviceDiscoverer>() };
+        registry.registerSingletonSafe(std::make_shared<MonitorOnStart>(
+            *options->monitor, registry.get<RouterConfiguration>().mainContext(), std::move(services)));
+    }
 }
 
 void addRoutes(RouteTables& tables)
 {
+    // The subjects to watch travel as the route's extra value: a list of their records as maps.
+    tables.root.append(Route::toScreen(QStringLiteral("/master"), "features/monitoring/screen/MasterScreen.qml"));
     tables.monitoringSettings = &monitoringSettingsRoutes;
 }
 

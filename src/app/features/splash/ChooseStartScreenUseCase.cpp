@@ -5,8 +5,11 @@
 #include "backend/repository/StorageRepository.h"
 #include "backend/repository/UserRepository.h"
 #include "backend/storage/SignInState.h"
+#include "core/BuildVariant.h"
 #include "core/ExecuteSafeAsync.h"
 #include "core/Required.h"
+#include "features/splash/DemoAccount.h"
+#include "logging/Logger.h"
 
 ChooseStartScreenUseCase::ChooseStartScreenUseCase(std::shared_ptr<ServerSettingsRepository> settings,
     std::shared_ptr<DeviceRepository> devices, std::shared_ptr<StorageRepository> storage,
@@ -18,12 +21,32 @@ ChooseStartScreenUseCase::ChooseStartScreenUseCase(std::shared_ptr<ServerSetting
     , m_signInState(required(std::move(signInState), "ChooseStartScreenUseCase", "the sign-in state"))
 { }
 
+QCoro::Task<std::optional<UserResponse>> ChooseStartScreenUseCase::signInDemoAccount(QString deviceId)
+{
+    QString error;
+    const std::optional<DemoAccount> account = DemoAccount::fromEnvironment(&error);
+    if (!account) {
+        if (!error.isEmpty())
+            Logger::error(LogType::flow, QStringLiteral("Demo sign-in failed: ") + error);
+        co_return std::nullopt;
+    }
+    const Result<UserResponse> user = co_await m_users->login(deviceId, account->email, account->password);
+    if (!user.isSuccess()) {
+        Logger::error(LogType::flow, QStringLiteral("Demo sign-in failed: ") + user.exceptionText());
+        co_return std::nullopt;
+    }
+    co_return *user.value();
+}
+
 QCoro::Task<Result<QString>> ChooseStartScreenUseCase::execute()
 {
     auto steps = [this]() -> QCoro::Task<QString> {
         (co_await m_settings->getSettings()).rethrowIfFailure();
-        (co_await m_devices->getDeviceId()).rethrowIfFailure();
-        const std::optional<UserResponse> user = (co_await m_storage->getUser()).valueOrThrow();
+        const QString deviceId = (co_await m_devices->getDeviceId()).valueOrThrow();
+        std::optional<UserResponse> user = (co_await m_storage->getUser()).valueOrThrow();
+        // The development variant's demo signs in by itself once the device has its id.
+        if (!user && BuildVariant::current().variant == QLatin1String("DEV"))
+            user = co_await signInDemoAccount(deviceId);
         const Result<bool> onboarded = co_await m_users->hasFinishedOnboarding();
         if (user) {
             m_signInState->setIsLoggedIn(true);

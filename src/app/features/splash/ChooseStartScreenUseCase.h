@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/model/user/UserResponse.h"
 #include "core/Result.h"
 
 #include <QCoroTask>
@@ -26,6 +27,9 @@ public:
     QCoro::Task<Result<QString>> execute();
 
 private:
+    // Signs in with the account WIMSY_DEMO_ACCOUNT names, if any; nothing (logged) when it fails.
+    QCoro::Task<std::optional<UserResponse>> signInDemoAccount(QString deviceId);
+
     std::shared_ptr<ServerSettingsRepository> m_settings;
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<StorageRepository> m_storage;

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Wimsy
 
 // The application's standard dialog: optional animation, title, optional message, one full-width
-// button per entry of `buttons` ({title, onPressed(dialog)}).
+// button per entry of `buttons` ({title, onPressed(dialog)}). A dialog without buttons, or one
+// marked `dismissible`, also closes by a tap outside it or Escape (`dismissed` then says so).
 Popup {
     id: dialog
 
@@ -11,12 +12,16 @@ Popup {
     property string message
     property var buttons: []
     property string animation
+    property bool dismissible: buttons.length === 0
+    // Set when a button closed the dialog, so a close without one reads as dismissed.
+    property bool _answered: false
 
     signal buttonPressed(int index)
+    signal dismissed()
 
     modal: true
     focus: true
-    closePolicy: Popup.NoAutoClose
+    closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     anchors.centerIn: Overlay.overlay
     width: Math.min(456, (parent ? parent.width : 456) - 32)
     height: Math.min(implicitHeight, (parent ? parent.height : 600) - 32)
@@ -100,6 +105,7 @@ Popup {
                         width: parent.width
                         text: modelData.title
                         onClicked: {
+                            dialog._answered = true
                             dialog.buttonPressed(index)
                             // The model's copy of an entry loses its function; read the original.
                             const action = dialog.buttons[index].onPressed
@@ -114,5 +120,9 @@ Popup {
         }
     }
 
-    onClosed: destroy()
+    onClosed: {
+        if (!_answered)
+            dismissed()
+        destroy()
+    }
 }

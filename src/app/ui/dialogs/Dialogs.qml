@@ -20,8 +20,12 @@ QtObject {
     }
 
     // A dialog with the given title, message, buttons ([{title, onPressed(dialog)}]) and animation.
-    function showAlert(host, title, message, buttons, animation) {
-        return _open(host, { title: title, message: message || "", buttons: buttons, animation: animation || "" })
+    // Without buttons, or when `dismissible`, a tap outside or Escape closes it too.
+    function showAlert(host, title, message, buttons, animation, dismissible) {
+        const properties = { title: title, message: message || "", buttons: buttons || [], animation: animation || "" }
+        if (dismissible !== undefined)
+            properties.dismissible = dismissible
+        return _open(host, properties)
     }
 
     // The error dialog: the message as its title, one "OK" button that runs onPressed(dialog).

@@ -39,7 +39,10 @@ void logResponse(const HttpCall& call, const HttpResponse& response)
     debug(QStringLiteral("headers:"));
     for (const auto& [name, value] : response.headers)
         debug(HttpLogRedaction::headerLine(name, value));
-    if (!response.body.isEmpty())
+    // A picture is not text: only its size goes to the log.
+    if (!response.body.isEmpty() && call.responseType == QStringLiteral("bytes"))
+        debug(QStringLiteral("response body: (%1 bytes)").arg(response.body.size()));
+    else if (!response.body.isEmpty())
         debug(QStringLiteral("response body: ") + HttpLogRedaction::bodyText(response.body));
 }
 
