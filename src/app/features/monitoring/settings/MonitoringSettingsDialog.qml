@@ -17,6 +17,10 @@ RouterDialog {
         onControlNotSentBurst: MonitoringSettingsDialogs.showControlNotSent(dialog.subjectId)
     }
 
+    function showControlNotSent() {
+        showMessage(AppLocalizations.of(dialog).control_not_sent)
+    }
+
     objectName: "monitoringSettingsDialog"
     router: configuration.router
     surface: Style.mist

@@ -1,6 +1,7 @@
 pragma Singleton
+// Without the module import: a singleton that imports its own module makes a cycle with the
+// other singletons there.
 import QtQuick
-import Wimsy
 
 // The camera unit's settings of one watched subject, over the window: the settings dialog (its
 // own router: the tiles, then noise sensitivity) with the setting dialogs it opens, and the
@@ -33,7 +34,8 @@ QtObject {
         // everything it registered.
         dialog.closed.connect(function () {
             dialogs._open = dialogs._open.filter(function (each) { return each !== dialog })
-            if (focused)
+            // The item that had the keys may have gone with an earlier dialog.
+            if (focused && typeof focused.forceActiveFocus === "function")
                 focused.forceActiveFocus()
             dialog.destroy()
         })
@@ -83,7 +85,7 @@ QtObject {
         for (let i = _open.length - 1; i >= 0; --i) {
             const dialog = _open[i]
             if (dialog.subjectId === subjectId) {
-                dialog.showMessage(AppLocalizations.of(dialog).control_not_sent)
+                dialog.showControlNotSent()
                 return true
             }
         }

@@ -2,9 +2,9 @@
 
 #include "core/ServiceRegistry.h"
 
-#include <QMetaProperty>
 #include "features/monitoring/SubjectViewmodel.h"
 #include "features/monitoring/settings/MonitoringSettingsViewmodel.h"
+#include <QMetaProperty>
 
 MonitoringSettingsSession::MonitoringSettingsSession(QObject* parent)
     : QObject(parent)

@@ -25,6 +25,9 @@ class MonitoringSettingsSession : public QObject {
     // Null when no subject with that id is watched.
     Q_PROPERTY(MasterSubject* subject READ subject NOTIFY subjectChanged)
     Q_PROPERTY(SubjectViewmodel* subjectViewModel READ subjectViewModel NOTIFY subjectChanged)
+    // The settings view model registered for the subject when the subject id was set (the
+    // settings screen makes it); null when there is none.
+    Q_PROPERTY(MonitoringSettingsViewmodel* viewModel READ viewModel NOTIFY subjectChanged)
 public:
     // Failures closer together than this are one burst.
     static constexpr int kBurstQuiet = 1500;
@@ -40,8 +43,7 @@ public:
     SubjectViewmodel* subjectViewModel() const;
     bool registeredSubject() const { return m_registeredSubject != nullptr; }
 
-    // The settings view model registered for the subject now (the settings screen makes it).
-    Q_INVOKABLE MonitoringSettingsViewmodel* viewModel() const;
+    MonitoringSettingsViewmodel* viewModel() const;
 
     // One alert switch of the notifications dialog: "unpluggedFromBatteryCharging",
     // "batteryLowLevel", "childAwake", "childDisconnect" or "motionDetected"; the others keep theirs.

@@ -12,7 +12,7 @@ Item {
     readonly property MonitoringSettingsSession lookup: MonitoringSettingsSession {
         subjectId: screen.subjectId
     }
-    readonly property var viewModel: lookup.viewModel()
+    readonly property var viewModel: lookup.viewModel
     readonly property var subject: lookup.subject
     readonly property var subjectViewModel: lookup.subjectViewModel
     readonly property var texts: AppLocalizations.of(screen)

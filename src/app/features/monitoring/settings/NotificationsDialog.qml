@@ -17,6 +17,9 @@ DialogFrame {
     function showMessage(text) {
         dialog.messageBar.show(text)
     }
+    function showControlNotSent() {
+        showMessage(AppLocalizations.of(dialog).control_not_sent)
+    }
 
     objectName: "notificationsDialog"
     title: texts.notifications_title

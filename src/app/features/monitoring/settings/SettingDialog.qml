@@ -16,6 +16,9 @@ DialogFrame {
     function showMessage(text) {
         dialog.messageBar.show(text)
     }
+    function showControlNotSent() {
+        showMessage(AppLocalizations.of(dialog).control_not_sent)
+    }
 
     maxWidth: Style.contentMaxWidth
 
