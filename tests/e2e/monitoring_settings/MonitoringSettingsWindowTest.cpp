@@ -165,6 +165,21 @@ private Q_SLOTS:
         m_station->click("settingDialogClose");
         QTRY_VERIFY(!m_station->find("videoQualityDialog") || !m_station->find("videoQualityDialog")->isVisible());
 
+        // The motion and light dialogs as the parent sees them.
+        m_station->click("tile:motionDetection");
+        shown("motionIntensityChoice");
+        m_station->screenshot(QStringLiteral("monitoring-motion.png"));
+        m_station->key(Qt::Key_Escape);
+        QTRY_VERIFY(!m_station->find("motionDetectionDialog"));
+        m_station->click("tile:lightIntensity");
+        shown("lightSlider");
+        m_station->click("previewSwitch");
+        QTRY_VERIFY(m_station->shows("lightPreview"));
+        QTest::qWait(400);
+        m_station->screenshot(QStringLiteral("monitoring-light.png"));
+        m_station->key(Qt::Key_Escape);
+        QTRY_VERIFY(!m_station->find("lightIntensityDialog"));
+
         // Noise sensitivity: the chart of the levels and the slider, which sends when let go.
         m_station->click("tile:noiseSensitivity");
         QQuickItem* area = shown("volumeSliderArea");

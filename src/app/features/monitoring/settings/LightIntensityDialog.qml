@@ -49,6 +49,34 @@ SettingDialog {
             anchors.verticalCenter: parent.verticalCenter
             from: 0
             to: 1
+
+            background: Rectangle {
+                x: slider.leftPadding
+                y: slider.topPadding + (slider.availableHeight - height) / 2
+                width: slider.availableWidth
+                height: 6
+                radius: 3
+                color: Style.divider
+
+                Rectangle {
+                    // The lit part runs from the low end, which is on the right in right-to-left.
+                    x: slider.mirrored ? parent.width - width : 0
+                    width: slider.position * parent.width
+                    height: parent.height
+                    radius: 3
+                    color: Style.turquoise
+                }
+            }
+            handle: Rectangle {
+                x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                y: slider.topPadding + (slider.availableHeight - height) / 2
+                width: 26
+                height: 26
+                radius: 13
+                color: Style.white
+                border.width: slider.visualFocus ? 3 : 2
+                border.color: Style.tealDark
+            }
             onMoved: dialog.viewModel.dragTorch(value)
             onPressedChanged: {
                 if (!pressed)

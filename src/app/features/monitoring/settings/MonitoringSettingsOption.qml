@@ -3,8 +3,8 @@ import Wimsy
 
 // One row of the unit's setting dialogs: an icon, a text on one line (a long translation shrinks,
 // or wraps where `wraps` is set) and the row's control at the end (a switch or a check box, given
-// as the row's children). A `pale` row is drawn on the product's teal at 40 % with dark text, the
-// others on solid turquoise with white text.
+// as the row's children). A `pale` row is drawn on the product's teal at 40 %, the others on solid
+// turquoise; the text is dark on both, as white on turquoise is too faint to read.
 Rectangle {
     id: row
 
@@ -39,7 +39,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: row.text
         font: Style.labelBold
-        color: row.pale ? Style.ink : Style.white
+        color: Style.ink
         horizontalAlignment: Text.AlignLeft
         wrapMode: row.wraps ? Text.WordWrap : Text.NoWrap
         fontSizeMode: row.wraps ? Text.FixedSize : Text.HorizontalFit

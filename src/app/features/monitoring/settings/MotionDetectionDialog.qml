@@ -11,11 +11,12 @@ SettingDialog {
 
     objectName: "motionDetectionDialog"
     title: texts.motion_detection_title
-    subtitle: texts.motion_detection_switch_on_off
 
+    // The switch's row says what it switches; the advice on the strength goes with the choice below.
     MonitoringSettingsOption {
         iconAsset: "assets/images/ic_motion_on.svg"
-        text: dialog.texts.motion_detection_intensity_info
+        text: dialog.texts.motion_detection_switch_on_off
+        wraps: true
 
         ToggleSwitch {
             objectName: "motionDetectionSwitch"

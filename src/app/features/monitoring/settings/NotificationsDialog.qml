@@ -79,10 +79,13 @@ DialogFrame {
         }
     ]
 
-    // Over the frame's content, at its bottom.
+    // Just under the frame, over the dimmed window: inside, it would cover the rows or the button.
     readonly property Item messageBar: MessageBar {
         objectName: "notificationsMessageBar"
         parent: dialog.contentItem ? dialog.contentItem.parent : null
         z: 10
+        anchors.bottom: undefined
+        anchors.top: parent ? parent.bottom : undefined
+        anchors.topMargin: Style.spacingSmall
     }
 }
