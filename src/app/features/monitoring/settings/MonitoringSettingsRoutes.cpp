@@ -2,7 +2,11 @@
 
 QList<Route> monitoringSettingsRoutes(const QVariant& subjectId)
 {
-    // "/" (the settings of the subject) and "/monitoringsettings/noiseSensitivity" join with their screens.
-    Q_UNUSED(subjectId)
-    return {};
+    // Both screens work on the subject the dialog was opened for.
+    const QVariantMap subject { { QStringLiteral("subjectId"), subjectId } };
+    return {
+        Route::toScreen(QStringLiteral("/"), "features/monitoring/settings/MonitoringSettingsScreen.qml", subject),
+        Route::toScreen(QStringLiteral("/monitoringsettings/noiseSensitivity"),
+            "features/monitoring/settings/NoiseSensitivityScreen.qml", subject),
+    };
 }
