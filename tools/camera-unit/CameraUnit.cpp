@@ -282,6 +282,9 @@ void CameraUnit::handleRtc(const Message& message, const std::optional<nlohmann:
             return;
         }
         found = m_peers.emplace(station, std::move(peer)).first;
+        // A station that starts watching is told the unit's whole state, as the stations already
+        // listening were when the unit connected.
+        publishFullStatus(m_options.subjectIds);
         // Starting has already negotiated: an empty SDP that asked for it needs nothing more.
         if (message.subtype == QLatin1String("sdp") && !data)
             return;

@@ -240,6 +240,32 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->shows("torchButton"));
         QTest::qWait(500);
         m_window->screenshot(QStringLiteral("monitoring-single.png"));
+
+        // A setting changed in the unit's settings dialog reaches the unit, and its answer shows.
+        CameraUnitProcess& second = *m_units.at(1);
+        m_window->click("subjectMenuButton");
+        QTRY_VERIFY(m_window->shows("menu:settings"));
+        m_window->click("menu:settings");
+        QTRY_VERIFY(m_window->shows("tile:videoQuality"));
+        QTest::qWait(500);
+        m_window->click("tile:videoQuality");
+        QTRY_VERIFY(m_window->shows("videoQualityBasic"));
+        QTest::qWait(300);
+        m_window->click("videoQualityBasic");
+        QVERIFY(second.waitFor([](const Event& event) {
+            return event.value("event", "") == "applied" && event.value("subtype", "") == "saveMode";
+        }));
+        QVERIFY(second.waitFor([](const Event& event) {
+            return event.value("event", "") == "published" && event.value("type", "") == "status"
+                && event.value("subtype", "") == "saveMode";
+        }));
+        QTRY_COMPARE(model(1)->masterSubject()->videoQuality(), VideoQuality::basic);
+        m_window->click("settingDialogClose");
+        QTRY_VERIFY(!m_window->shows("videoQualityDialog"));
+        QTRY_COMPARE(m_window->find("tile:videoQuality")->property("subtitle").toString(), QStringLiteral("Basic Quality"));
+        m_window->click("monitoringSettingsClose");
+        QTRY_VERIFY(!m_window->shows("tile:videoQuality"));
+
         m_window->key(Qt::Key_Escape);
         QTRY_VERIFY(m_window->find("subjectsGrid"));
         QVERIFY(!m_window->find("stopMonitoringDialog"));

@@ -57,6 +57,15 @@ Item {
         iconSize: Style.scaled(30)
     }
 
+    // Over the live picture the status keeps a dim backdrop, so a bright picture never hides it.
+    Rectangle {
+        anchors.fill: centre
+        anchors.margins: -Style.spacingSmall
+        visible: view.videoOn
+        radius: Style.radiusSmall
+        color: "#80000000"
+    }
+
     Column {
         id: centre
         anchors.horizontalCenter: parent.horizontalCenter

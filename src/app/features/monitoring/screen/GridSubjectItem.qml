@@ -49,6 +49,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: Style.spacingMedium
             text: cell.subject.name || ""
+            // Explicit, so it follows the layout's direction (a Latin name in Arabic stands right).
+            horizontalAlignment: Text.AlignLeft
             font: Style.title
             color: Style.white
             elide: Text.ElideRight

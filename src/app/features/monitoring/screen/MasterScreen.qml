@@ -88,6 +88,8 @@ FocusScope {
         dialog.closed.connect(function () {
             if (screen._settingsDialog === dialog)
                 screen._settingsDialog = null
+            // The keyboard comes back to the screen (Escape goes back).
+            screen.forceActiveFocus()
         })
     }
 
@@ -116,6 +118,8 @@ FocusScope {
         MonitoringDialogs.showStopMonitoringDialog(screen, function (confirmed) {
             if (confirmed)
                 action()
+            else
+                screen.forceActiveFocus()
         })
     }
 
@@ -191,6 +195,7 @@ FocusScope {
             anchors.leftMargin: Style.spacingSmall
             anchors.verticalCenter: parent.verticalCenter
             text: screen.single ? (screen.singleSubject ? screen.singleSubject.name : "") : screen.texts.multimonitor_title
+            horizontalAlignment: Text.AlignLeft
             font: Style.title
             color: Style.white
             elide: Text.ElideRight
