@@ -69,7 +69,8 @@ QString uriText(const QUrl& url)
     query.setQueryItems(items);
     QUrl shown(url);
     shown.setQuery(query);
-    return shown.toString();
+    // The query as it went out (a space stays "%20"), like the URLs without anything masked.
+    return shown.toString(QUrl::FullyEncoded);
 }
 
 QString headerLine(const QByteArray& name, const QByteArray& value)
