@@ -69,7 +69,7 @@ QString uriText(const QUrl& url)
     query.setQueryItems(items);
     QUrl shown(url);
     shown.setQuery(query);
-    // The query as it went out (a space stays "%20"), like the URLs without anything masked.
+    // The query as it went out (a space stays "%20").
     return shown.toString(QUrl::FullyEncoded);
 }
 
