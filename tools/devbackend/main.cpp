@@ -1,8 +1,8 @@
+#include "SignalWatcher.h"
 #include "core/BackendOptions.h"
 #include "core/DevBackend.h"
 #include "core/SampleVideo.h"
 #include "core/ServerSettings.h"
-#include "core/SignalWatcher.h"
 #include "http/HttpServer.h"
 #include "storage/Database.h"
 
@@ -122,7 +122,9 @@ int main(int argc, char* argv[])
                         .arg(error));
     const QUrl url = baseUrl(*config, server.port());
     backend.setBaseUrl(url);
+    // SIGINT and SIGTERM quit the event loop cleanly, so the database is closed properly.
     SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &SignalWatcher::stopRequested, &app, &QCoreApplication::quit);
 
     QTextStream(stdout) << "listening " << url.toString() << Qt::endl;
     const int code = app.exec();
