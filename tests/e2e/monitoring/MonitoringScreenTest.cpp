@@ -120,6 +120,17 @@ private:
                 ++m_pictures[key];
         });
     }
+    // Clicks a cell's video button until the switch is on: a click that lands while the window is
+    // still laying out the cells (the grid mirrors in Arabic) is taken by nobody.
+    void switchVideoOn(int index)
+    {
+        for (int attempt = 0; attempt < 3 && !model(index)->videoOn(); ++attempt) {
+            m_window->click(inCell(index, "videoButton"));
+            if (QTest::qWaitFor([&] { return model(index)->videoOn(); }, 3000))
+                break;
+        }
+        QVERIFY(model(index)->videoOn());
+    }
     double talkbackPeak(CameraUnitProcess& unit, qsizetype from)
     {
         double peak = 0;
@@ -185,7 +196,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(connected(0) && connected(1), kWaitMs);
         for (int i = 0; i < 2; ++i) {
             countPictures(inCell(i, "remoteVideo"), m_subjects.at(i).uuid);
-            m_window->click(inCell(i, "videoButton"));
+            switchVideoOn(i);
         }
         QTRY_VERIFY_WITH_TIMEOUT(m_pictures[m_subjects.at(0).uuid] > 10 && m_pictures[m_subjects.at(1).uuid] > 10, kWaitMs);
         // The first child's cell stands on the right.
@@ -211,7 +222,7 @@ private Q_SLOTS:
         // Video on in both tiles: decoded pictures with the ball in them reach both.
         for (int i = 0; i < 2; ++i) {
             countPictures(inCell(i, "remoteVideo"), m_subjects.at(i).uuid);
-            m_window->click(inCell(i, "videoButton"));
+            switchVideoOn(i);
         }
         QTRY_VERIFY_WITH_TIMEOUT(m_pictures[m_subjects.at(0).uuid] > 30 && m_pictures[m_subjects.at(1).uuid] > 30, kWaitMs);
         QVERIFY(!inCell(0, "subjectImage")->isVisible());
