@@ -28,7 +28,7 @@ Page {
 
     function openEntry(entry) {
         if (entry.id === "logout")
-            viewModel.logout()
+            screen.viewModel.logout()
         else
             Dialogs.openDialog(screen, entry.path, entry.id === "addNewDevice" ? { inSettings: true } : {})
     }
@@ -36,6 +36,7 @@ Page {
     background: Rectangle { color: Style.surface }
 
     header: ToolBar {
+        implicitHeight: Style.roundButtonSize + 2 * Style.spacingSmall
         background: Rectangle { color: Style.surface }
 
         IconButton {
@@ -44,7 +45,7 @@ Page {
             anchors.left: parent.left
             anchors.leftMargin: Style.spacingSmall
             anchors.verticalCenter: parent.verticalCenter
-            asset: "assets/images/ic_more_vert.svg"
+            asset: "assets/images/ic_menu.svg"
             iconSize: Style.iconSize
             width: Style.roundButtonSize
             height: Style.roundButtonSize
@@ -257,10 +258,11 @@ Page {
                 return
             answered = true
             if (deviceId)
-                viewModel.callMonitorOnDevice(deviceId, subject.uuid)
-            router.push("/master", [subject])
+                screen.viewModel.callMonitorOnDevice(deviceId, subject.uuid)
+            screen.router.push("/master", [subject])
         }
-        const dialog = Dialogs.showAlert(screen, texts.select_device, texts.force_slave_unit.replace("%@", subject.name),
+        const dialog = Dialogs.showAlert(screen, screen.texts.select_device,
+                                         screen.texts.force_slave_unit.replace("%@", subject.name),
                                          buttons, "", true)
         if (dialog) {
             dialog.objectName = "selectDeviceDialog"
