@@ -688,6 +688,8 @@ def build_images():
     # The monitoring screen's app bar sits on black or dark teal: its back arrow and menu are white.
     out["ic_arrow_back_white"] = svg(24, 24, lines(WHITE, GLYPHS["arrow_back"]()[1]), "0 0 24 24")
     out["ic_more_vert"] = svg(24, 24, fills(WHITE, circle(12, 5, 2) + circle(12, 12, 2) + circle(12, 19, 2)), "0 0 24 24")
+    # Home's menu button, on white.
+    out["ic_menu"] = svg(24, 24, lines(TEAL_DARK, '<path d="M4 6h16M4 12h16M4 18h16"/>'), "0 0 24 24")
     out["ic_arrow_down_primary"] = svg(24, 24, lines(TEAL_DARK, GLYPHS["chevron_down"]()[1]), "0 0 24 24")
     out["ic_email"] = teal_icon("at")
     out["ic_password"] = teal_icon("lock")

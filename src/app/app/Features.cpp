@@ -1,6 +1,7 @@
 #include "app/Features.h"
 
 #include "features/account/AccountFeature.h"
+#include "features/home/HomeFeature.h"
 #include "features/logs/LogsFeature.h"
 #include "features/monitoring/MonitoringFeature.h"
 #include "features/onboarding/OnboardingFeature.h"
@@ -17,6 +18,7 @@ const std::vector<FeatureEntry>& features()
         { "onboarding", OnboardingFeature::registerServices, OnboardingFeature::addRoutes },
         { "account", AccountFeature::registerServices, AccountFeature::addRoutes },
         { "pairing", PairingFeature::registerServices, PairingFeature::addRoutes },
+        { "home", HomeFeature::registerServices, HomeFeature::addRoutes },
     };
     return list;
 }
