@@ -51,7 +51,8 @@ public:
     QString home() const { return services.home(); }
 
     // The first visible-or-not item with this objectName anywhere in the window, popups included
-    // (they live in the window's overlay, outside the root object).
+    // (they live in the window's overlay, outside the root object; a popup named so is found as
+    // its item).
     QQuickItem* find(const QString& objectName) { return findIn(window.contentItem(), objectName); }
     QQuickItem* find(const char* objectName) { return find(QLatin1String(objectName)); }
     static QQuickItem* findIn(QQuickItem* root, const QString& objectName)
@@ -59,6 +60,10 @@ public:
         if (!root)
             return nullptr;
         if (root->objectName() == objectName)
+            return root;
+        // A popup (dialog, menu) is no item itself: its item in the overlay stands for it.
+        QObject* owner = root->parent();
+        if (owner && owner != root->parentItem() && owner->inherits("QQuickPopup") && owner->objectName() == objectName)
             return root;
         for (QQuickItem* child : root->childItems()) {
             if (QQuickItem* found = findIn(child, objectName))

@@ -7,6 +7,7 @@
 #include "features/onboarding/OnboardingFeature.h"
 #include "features/pairing/PairingFeature.h"
 #include "features/splash/SplashFeature.h"
+#include "features/subjects/SubjectsFeature.h"
 
 // The one list that knows every feature.
 const std::vector<FeatureEntry>& features()
@@ -19,6 +20,7 @@ const std::vector<FeatureEntry>& features()
         { "account", AccountFeature::registerServices, AccountFeature::addRoutes },
         { "pairing", PairingFeature::registerServices, PairingFeature::addRoutes },
         { "home", HomeFeature::registerServices, HomeFeature::addRoutes },
+        { "subjects", SubjectsFeature::registerServices, SubjectsFeature::addRoutes },
     };
     return list;
 }

@@ -11,6 +11,9 @@ namespace {
 // The version of the discovery exchange this station speaks.
 const QString kOwnCoreVersion = QStringLiteral("0.1");
 
+// How long a refusal waits for a listener; older ones answered a call nobody waits for now.
+constexpr qint64 kPendingRejectionMs = 10'000;
+
 } // namespace
 
 DeviceDiscovererImpl::DeviceDiscovererImpl(ProviderSource provider, QObject* parent)
@@ -26,10 +29,12 @@ DeviceDiscovererImpl::~DeviceDiscovererImpl()
 void DeviceDiscovererImpl::setSettings(const MqttSettings& settings)
 {
     m_settings = settings;
-    // The new Messenger is made before the old one goes, so topics both need stay subscribed.
-    auto messenger = Messenger::make(settings, m_providerSource());
+    // The old Messenger goes only once the new one holds the topics both need: released first,
+    // they would be unsubscribed while the new one found them still subscribed, and the station
+    // would hear no device again.
+    const std::shared_ptr<Messenger> previous = std::move(m_messenger);
     QObject::disconnect(m_stateListener);
-    m_messenger = std::move(messenger);
+    m_messenger = Messenger::make(settings, m_providerSource());
     m_stateListener = QObject::connect(
         m_messenger.get(), &Messenger::connectionStateChanged, this, [this](BrokerConnectionState state) {
             if (state == BrokerConnectionState::connected)
@@ -106,11 +111,16 @@ void DeviceDiscovererImpl::infoMessageReceived(const InfoMessage& message)
         Q_EMIT updates();
         break;
     case InfoMessageSubtype::monitoringRejected:
-        if (message.data && message.data->is_string() && m_rejectionCallback) {
+        if (message.data && message.data->is_string()) {
             // An unknown reason makes the message unreadable; the Messenger logs it.
             const auto reason
                 = requireWireName<MonitoringRejectionReason>(QString::fromStdString(message.data->get<std::string>()));
-            m_rejectionCallback(reason);
+            if (m_rejectionCallback) {
+                m_rejectionCallback(reason);
+            } else {
+                m_pendingRejection = reason;
+                m_pendingRejectionAge.start();
+            }
         }
         break;
     case InfoMessageSubtype::deviceDeleted:
@@ -184,6 +194,21 @@ void DeviceDiscovererImpl::callToMonitor(const QString& subjectId, const QString
 void DeviceDiscovererImpl::setRejectionCallback(RejectionCallback callback)
 {
     m_rejectionCallback = std::move(callback);
+    if (!m_rejectionCallback || !m_pendingRejection)
+        return;
+    const MonitoringRejectionReason reason = *m_pendingRejection;
+    const bool fresh = m_pendingRejectionAge.elapsed() <= kPendingRejectionMs;
+    m_pendingRejection.reset();
+    if (!fresh)
+        return;
+    // Later, so the listener that just installed its callback has finished being built.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason]() {
+            if (m_rejectionCallback)
+                m_rejectionCallback(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> DeviceDiscovererImpl::disconnectFromGroup()

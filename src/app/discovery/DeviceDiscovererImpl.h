@@ -7,6 +7,7 @@
 #include "messaging/model/InfoMessageSubtype.h"
 #include "messaging/MqttProvider.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <functional>
@@ -22,6 +23,9 @@ class InfoMessage;
 //
 // There is no timer: a device that vanishes without bye stays listed. The list survives new
 // settings, lost connections and leaving the group.
+//
+// A refusal that arrives while no one listens (home has asked a unit and the monitoring screen is
+// still being built) is kept for a while and handed to the next rejection callback.
 class DeviceDiscovererImpl : public DeviceDiscoverer {
     Q_OBJECT
 public:
@@ -56,6 +60,8 @@ private:
     std::optional<MqttSettings> m_settings;
     std::optional<DiscoveryDeviceData> m_ownData;
     RejectionCallback m_rejectionCallback;
+    std::optional<MonitoringRejectionReason> m_pendingRejection;
+    QElapsedTimer m_pendingRejectionAge;
     // Insertion order is the order devices first appeared; a new announcement replaces in place.
     QList<DiscoveryDevice> m_devices;
 };

@@ -338,6 +338,32 @@ private Q_SLOTS:
         }
     }
 
+    // Home calls the unit and only then opens the monitoring screen, whose view model installs the
+    // callback: a refusal arriving in between reaches it, once.
+    void aRefusalBeforeTheCallbackReachesTheNextCallback()
+    {
+        m_discoverer->setRejectionCallback({});
+        QVERIFY(joinGroup());
+        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") },
+            { QStringLiteral("--reject-calls"), QStringLiteral("inBackground") });
+        QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
+        m_discoverer->callToMonitor(QStringLiteral("s2"), QStringLiteral("unit-A"));
+        QTRY_COMPARE_WITH_TIMEOUT(stationHeardFromOthers(QStringLiteral("monitoringRejected")), 1, kWaitMs);
+        QTest::qWait(100); // the message is logged before the discoverer reads it
+        QVERIFY(unit.waitFor(CameraUnitProcess::named("callToMonitor")));
+
+        QList<MonitoringRejectionReason> reasons;
+        m_discoverer->setRejectionCallback([&](MonitoringRejectionReason r) { reasons.append(r); });
+        QVERIFY(reasons.isEmpty()); // handed over from the event loop, not inside the installer
+        QTRY_COMPARE_WITH_TIMEOUT(reasons, QList<MonitoringRejectionReason> { MonitoringRejectionReason::inBackground },
+            kWaitMs);
+        QList<MonitoringRejectionReason> later;
+        m_discoverer->setRejectionCallback([&](MonitoringRejectionReason r) { later.append(r); });
+        QTest::qWait(200);
+        QVERIFY(later.isEmpty());
+        m_discoverer->setRejectionCallback({});
+    }
+
     void anUnknownRejectionReasonIsDropped()
     {
         QList<MonitoringRejectionReason> reasons;
@@ -406,6 +432,20 @@ private Q_SLOTS:
         QCOMPARE(stationPublished(QStringLiteral("pong")), 1);
         QVERIFY(!m_provider->subscribedTopics().contains(
             QStringLiteral("wimsy3/") + firstGroup + QStringLiteral("/deviceDiscovery")));
+    }
+
+    // Home hands discovery the same settings each time it shows: the group's topics stay
+    // subscribed, and a unit that comes later is still heard.
+    void theSameSettingsAgainKeepHearingTheGroup()
+    {
+        QVERIFY(joinGroup());
+        m_discoverer->setSettings(stationSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(stationPublished(QStringLiteral("ping")), 2, kWaitMs);
+        QTest::qWait(500); // an unsubscription would have completed by now
+        QVERIFY(m_provider->subscribedTopics().contains(discoveryTopic()));
+
+        startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
+        QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
     }
 
     void leavingTheGroupKeepsTheList()

@@ -12,7 +12,7 @@ Page {
     readonly property var texts: AppLocalizations.of(screen)
     readonly property Router router: StackView.view && StackView.view.router ? StackView.view.router
                                                                               : RouterConfiguration.router
-    readonly property string addDevicePath: "/producer"
+    readonly property string addDevicePath: "/addDevice"
     readonly property var menuEntries: [
         { id: "addNewDevice", path: addDevicePath, icon: "assets/images/ic_home_add.svg", text: texts.add_new_device },
         { id: "settings", path: "/settings", icon: "assets/images/ic_home_settings.svg", text: texts.settings_title },
@@ -30,7 +30,7 @@ Page {
         if (entry.id === "logout")
             screen.viewModel.logout()
         else
-            Dialogs.openDialog(screen, entry.path, entry.id === "addNewDevice" ? { inSettings: true } : {})
+            Dialogs.openDialog(screen, entry.path, {})
     }
 
     background: Rectangle { color: Style.surface }
@@ -232,12 +232,10 @@ Page {
                 screen.selectDevice(event.subjects[0], event.devices)
                 break
             case "SelectSubjects":
-                // The selection comes with the subjects page: until a feature offers it, nothing opens.
-                if (screen.hasDialog("/selectSubjects")) {
-                    const selection = Dialogs.openDialog(screen, "/selectSubjects", { initialSelectedIds: [] })
-                    if (selection && selection.subjectsChosen)
-                        selection.subjectsChosen.connect(function (ids) { screen.viewModel.startMonitoringSubjects(ids) })
-                }
+                Dialogs.showSelectSubjectsDialog(screen, [], function (ids) {
+                    if (ids.length > 0)
+                        screen.viewModel.startMonitoringSubjects(ids)
+                })
                 break
             case "StartMonitoringMulti":
             case "StartMonitoringSingle":
@@ -249,26 +247,15 @@ Page {
 
     // Which online camera unit should start watching the subject; monitoring opens in either case.
     function selectDevice(subject, devices) {
-        const buttons = devices.map(function (device) {
-            return { title: device.name, onPressed: function (d) { d.close(); chosen(device.uuid) } }
-        })
-        let answered = false
-        function chosen(deviceId) {
-            if (answered)
-                return
-            answered = true
+        Dialogs.showSelectDeviceDialog(screen, subject.name, devices, function (deviceId) {
             if (deviceId)
                 screen.viewModel.callMonitorOnDevice(deviceId, subject.uuid)
             screen.router.push("/master", [subject])
-        }
-        const dialog = Dialogs.showAlert(screen, screen.texts.select_device,
-                                         screen.texts.force_slave_unit.replace("%@", subject.name),
-                                         buttons, "", true)
-        if (dialog) {
-            dialog.objectName = "selectDeviceDialog"
-            dialog.dismissed.connect(function () { chosen(null) })
-        }
+        })
     }
+
+    // Back from monitoring: the tile is ready for Return again.
+    StackView.onActivated: parentUnitTile.forceActiveFocus()
 
     Component.onCompleted: {
         viewModel.load()

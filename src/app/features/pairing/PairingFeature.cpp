@@ -32,6 +32,7 @@ void addRoutes(RouteTables& tables)
     tables.root.append(Route::toScreen(QStringLiteral("/consumer"), "features/pairing/ConsumerScreen.qml"));
     tables.settings.append(Route::toScreen(QStringLiteral("/settings/producer"), "features/pairing/ProducerScreen.qml",
         { { QStringLiteral("inSettings"), true } }));
+    tables.dialogs.append(Route::toScreen(QStringLiteral("/addDevice"), "features/pairing/AddDeviceDialog.qml"));
 }
 
 } // namespace PairingFeature

@@ -54,11 +54,40 @@ QtObject {
         const focused = host.Window.window ? host.Window.window.activeFocusItem : null
         const dialog = component.createObject(parentItem, Object.assign({}, entry.properties, properties || {}))
         dialog.closed.connect(function () {
-            if (focused)
+            // Not into a screen the dialog's answer has covered meanwhile (monitoring opened).
+            if (focused && focused.visible)
                 focused.forceActiveFocus()
             dialog.destroy()
         })
         dialog.open()
+        return dialog
+    }
+
+    // Which online camera unit should start watching a subject that none watches: one button per
+    // device ({uuid, name}); `onChosen(uuid)` with the device pressed, `onChosen(null)` when the
+    // dialog is dismissed (a tap outside or Escape). Returns the dialog.
+    function showSelectDeviceDialog(host, subjectName, devices, onChosen) {
+        const texts = AppLocalizations.of(host)
+        const buttons = devices.map(function (device) {
+            return { title: device.name, onPressed: function (d) { d.close(); onChosen(device.uuid) } }
+        })
+        const dialog = showAlert(host, texts.select_device, texts.force_slave_unit.replace("%@", subjectName),
+                                 buttons, "", true)
+        if (dialog) {
+            dialog.objectName = "selectDeviceDialog"
+            dialog.dismissed.connect(function () { onChosen(null) })
+        }
+        return dialog
+    }
+
+    // The account's children to pick for monitoring. `initialSelectedIds` are shown picked and
+    // cannot be unpicked; `onChosen(ids)` gets only the newly picked ones when the user starts
+    // monitoring, and is not called when the dialog is closed otherwise. Returns the dialog, null
+    // when no feature offers the selection.
+    function showSelectSubjectsDialog(host, initialSelectedIds, onChosen) {
+        const dialog = openDialog(host, "/selectSubjects", { initialSelectedIds: initialSelectedIds || [] })
+        if (dialog)
+            dialog.subjectsChosen.connect(function (ids) { onChosen(ids) })
         return dialog
     }
 

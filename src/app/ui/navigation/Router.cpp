@@ -3,6 +3,7 @@
 #include "logging/Logger.h"
 
 #include <QJSEngine>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QUrl>
 #include <qcorosignal.h>
@@ -167,7 +168,10 @@ void Router::push(const QString& location, const QVariant& extra, const QJSValue
 void Router::pop(const QVariant& result)
 {
     if (m_stack.size() < 2) {
-        Logger::warning(LogType::flow, QStringLiteral("Nothing to go back to from ") + location());
+        if (isSignalConnected(QMetaMethod::fromSignal(&Router::leftFirstScreen)))
+            Q_EMIT leftFirstScreen(result);
+        else
+            Logger::warning(LogType::flow, QStringLiteral("Nothing to go back to from ") + location());
         return;
     }
     const std::shared_ptr<Entry> top = m_stack.takeLast();

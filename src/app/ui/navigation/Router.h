@@ -50,6 +50,9 @@ Q_SIGNALS:
     void replaced(const QVariantMap& entry);
     void pushed(const QVariantMap& entry);
     void popped();
+    // pop() on the first screen: nothing to go back to here. A router that fills a dialog closes
+    // the dialog with the result.
+    void leftFirstScreen(const QVariant& result);
 
 private:
     struct Entry;

@@ -23,6 +23,14 @@ DialogFrame {
 
     onCloseClicked: close()
 
+    // Leaving the first screen (its back button, or a screen done with its work) closes the dialog.
+    Connections {
+        target: dialog.router
+        function onLeftFirstScreen(result) {
+            dialog.close()
+        }
+    }
+
     Item {
         width: dialog.innerWidth
         height: dialog.availableHeight

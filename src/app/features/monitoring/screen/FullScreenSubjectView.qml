@@ -89,7 +89,7 @@ Item {
         }
     }
 
-    MonitoringSubjectImage {
+    SubjectAvatar {
         objectName: "subjectImage"
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -Style.centreScaled(20)

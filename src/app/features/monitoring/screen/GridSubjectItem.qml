@@ -135,7 +135,7 @@ Rectangle {
             }
         }
 
-        MonitoringSubjectImage {
+        SubjectAvatar {
             objectName: "subjectImage"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom

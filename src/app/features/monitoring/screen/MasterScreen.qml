@@ -123,6 +123,15 @@ FocusScope {
         })
     }
 
+    // More children into the grid: the ones watched now stay picked; only new ones come back.
+    function addChildren() {
+        const watched = screenState.subjects.map(function (subject) { return subject.uuid })
+        Dialogs.showSelectSubjectsDialog(screen, watched, function (ids) {
+            if (ids.length > 0 && screen.hasState)
+                scope.addSubjects(ids)
+        })
+    }
+
     // Back: from one of several children to the grid; otherwise ask, then stop everything.
     function back() {
         if (!hasState)
@@ -140,6 +149,9 @@ FocusScope {
             break
         case "notifications":
             _trackSettingsDialog(MonitoringSettingsDialogs.showNotificationsDialog(screen, singleSubject.uuid))
+            break
+        case "addNewSubject":
+            addChildren()
             break
         case "stopAllMonitoring":
             confirmThen(stopAll)
@@ -181,8 +193,8 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             visible: !screen.single
             entries: [
-                // Choosing more children comes with the home screen's subject selection.
-                { id: "addNewSubject", text: screen.texts.button_add_child, icon: "assets/images/ic_home_add.svg", enabled: false },
+                { id: "addNewSubject", text: screen.texts.button_add_child, icon: "assets/images/ic_home_add.svg",
+                  enabled: RouterConfiguration.dialog("/selectSubjects").screen !== undefined },
                 { id: "stopAllMonitoring", text: screen.texts.stop_all_monitoring, icon: "assets/images/ic_stop_monitoring.svg" }
             ]
             onChosen: (id) => screen.onMenu(id)
@@ -257,4 +269,6 @@ FocusScope {
     }
 
     Component.onCompleted: forceActiveFocus()
+    // Opened from a dialog's answer: the keys come here once the screen is in place.
+    StackView.onActivated: forceActiveFocus()
 }
