@@ -117,6 +117,8 @@ private:
     // Leaves monitoring as a parent does: Escape, then "Yes".
     void leaveMonitoring()
     {
+        // Once monitoring has slid into place: the keys are the top screen's from then on.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->find("rootRouterView")->property("busy").toBool(), kWaitMs);
         m_window->key(Qt::Key_Escape);
         QTRY_VERIFY(m_window->shows("stopMonitoringDialog"));
         m_window->click(StationWindow::findIn(m_window->find("stopMonitoringDialog"), u"dialogButton0"_s));

@@ -29,8 +29,12 @@ Page {
     function openEntry(entry) {
         if (entry.id === "logout")
             screen.viewModel.logout()
-        else
-            Dialogs.openDialog(screen, entry.path, {})
+        else {
+            const dialog = Dialogs.openDialog(screen, entry.path, {})
+            // The menu entry that had the keys is gone with the menu: the tile takes them back.
+            if (dialog)
+                dialog.closed.connect(function () { parentUnitTile.forceActiveFocus() })
+        }
     }
 
     background: Rectangle { color: Style.surface }

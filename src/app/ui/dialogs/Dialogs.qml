@@ -54,8 +54,9 @@ QtObject {
         const focused = host.Window.window ? host.Window.window.activeFocusItem : null
         const dialog = component.createObject(parentItem, Object.assign({}, entry.properties, properties || {}))
         dialog.closed.connect(function () {
-            // Not into a screen the dialog's answer has covered meanwhile (monitoring opened).
-            if (focused && focused.visible)
+            // Not into a screen the dialog's answer has covered meanwhile (monitoring opened), nor
+            // into an item gone meanwhile (the menu entry that opened the dialog).
+            if (focused && typeof focused.forceActiveFocus === "function" && focused.visible)
                 focused.forceActiveFocus()
             dialog.destroy()
         })

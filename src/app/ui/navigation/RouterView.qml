@@ -33,6 +33,32 @@ StackView {
             view.push(component, properties)
     }
 
+    // The keys belong to the screen on top. A dialog that closes gives them back to the item that
+    // had them when it opened, which may be a screen covered meanwhile (home, once the dialog's
+    // answer opened monitoring): then the top screen takes them.
+    function claimKeys() {
+        const window = view.Window.window
+        const focused = window ? window.activeFocusItem : null
+        if (!focused || view.busy || !view.currentItem)
+            return
+        let inView = false
+        for (let item = focused; item; item = item.parent) {
+            if (item === view.currentItem)
+                return
+            if (item === view)
+                inView = true
+        }
+        if (inView)
+            view.currentItem.forceActiveFocus()
+    }
+
+    onBusyChanged: claimKeys()
+
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() { view.claimKeys() }
+    }
+
     Connections {
         target: view.router
         function onReplaced(entry) { view.show(entry, true) }
