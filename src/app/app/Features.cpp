@@ -1,6 +1,7 @@
 #include "app/Features.h"
 
 #include "features/account/AccountFeature.h"
+#include "features/helpdesk/HelpdeskFeature.h"
 #include "features/home/HomeFeature.h"
 #include "features/logs/LogsFeature.h"
 #include "features/monitoring/MonitoringFeature.h"
@@ -19,6 +20,7 @@ const std::vector<FeatureEntry>& features()
         { "account", AccountFeature::registerServices, AccountFeature::addRoutes },
         { "pairing", PairingFeature::registerServices, PairingFeature::addRoutes },
         { "home", HomeFeature::registerServices, HomeFeature::addRoutes },
+        { "helpdesk", HelpdeskFeature::registerServices, HelpdeskFeature::addRoutes },
     };
     return list;
 }
