@@ -50,8 +50,8 @@ private Q_SLOTS:
 
     void sendsFeedbackFromHome()
     {
+        signInAtStart(u"helpdesk@example.cz"_s);
         StationWindow station(m_backend->baseUrl().toString(), u"en"_s, onboardingFinished);
-        signIn(station, u"helpdesk@example.cz"_s);
         openHelpdesk(station);
         HelpdeskViewModel* viewModel = helpdeskViewModel(station);
         QVERIFY(viewModel);
@@ -119,8 +119,8 @@ private Q_SLOTS:
     // Arabic: the dialog mirrored, the user's choice on the left.
     void arabicIsMirrored()
     {
+        signInAtStart(u"helpdesk-ar@example.cz"_s);
         StationWindow station(m_backend->baseUrl().toString(), u"ar"_s, onboardingFinished);
-        signIn(station, u"helpdesk-ar@example.cz"_s);
         openHelpdesk(station);
         station.click("helpdeskOption4");
         QTRY_VERIFY(station.shows("helpdeskEntry6"));
@@ -161,33 +161,24 @@ private:
         }
         return nullptr;
     }
-    static QQuickItem* input(StationWindow& station, const char* field)
+    // An account made on the backend, which the station signs in to as it signs in to the demo
+    // account at start (the development variant reads it from WIMSY_DEMO_ACCOUNT).
+    void signInAtStart(const QString& email)
     {
-        return StationWindow::findIn(station.find(field), u"richTextFieldInput"_s);
-    }
-    static void typeInto(StationWindow& station, const char* field, const QString& text)
-    {
-        station.click(input(station, field));
-        for (const QChar character : text)
-            QTest::keyClick(&station.window, character.toLatin1());
-    }
-    void signIn(StationWindow& station, const QString& email)
-    {
-        const QJsonObject body { { u"email"_s, email }, { u"password"_s, kPassword } };
+        const QJsonObject account { { u"email"_s, email }, { u"password"_s, kPassword } };
         TestHttpClient(m_backend->sslConfiguration())
-            .post(m_backend->controlUrl(u"accounts"_s), QJsonDocument(body).toJson());
-        QTRY_COMPARE_WITH_TIMEOUT(station.router().location(), u"/auth"_s, 30000);
-        QTRY_VERIFY(station.shows("signIn"));
-        station.click("signIn");
-        QTRY_VERIFY(station.shows("loginButton"));
-        QTRY_VERIFY(!station.find("rootRouterView")->property("busy").toBool());
-        typeInto(station, "loginEmail", email);
-        typeInto(station, "loginPassword", kPassword);
-        station.click("loginButton");
-        QTRY_COMPARE_WITH_TIMEOUT(station.router().location(), u"/home"_s, 15000);
+            .post(m_backend->controlUrl(u"accounts"_s), QJsonDocument(account).toJson());
+        const QString path = m_pictures.filePath(email + u".json"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(account).toJson());
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        qputenv("WIMSY_DEMO_ACCOUNT", path.toUtf8());
     }
     static void openHelpdesk(StationWindow& station)
     {
+        QTRY_COMPARE_WITH_TIMEOUT(station.router().location(), u"/home"_s, 30000);
         QTRY_VERIFY(station.shows("parentUnitTile"));
         QTRY_VERIFY(!station.find("rootRouterView")->property("busy").toBool());
         station.click("homeMenuButton");

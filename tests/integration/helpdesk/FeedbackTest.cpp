@@ -48,6 +48,16 @@ QByteArray jpeg(int width, int height)
     return bytes;
 }
 
+// A photo file as a camera leaves it.
+QString jpegFile(const QTemporaryDir& dir, int width, int height)
+{
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg(width, height)) <= 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 // The station's pieces of the feedback path against one development backend, signed in with an
 // account it issued; the log database and the store are the case's own.
 class Station {
@@ -215,12 +225,7 @@ private Q_SLOTS:
             station.database->insert(record(QStringLiteral("record %1 ").arg(index, 5, 10, QLatin1Char('0')) + filler));
 
         QTemporaryDir dir;
-        const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
-        {
-            QFile file(photo);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(jpeg(4000, 3000));
-        }
+        const QString photo = jpegFile(dir, 4000, 3000);
         HelpdeskViewModel viewModel({ station.users, station.sendFeedback });
         QSignalSpy sent(&viewModel, &HelpdeskViewModel::feedbackSent);
         QSignalSpy errors(&viewModel, &HelpdeskViewModel::error);
@@ -271,12 +276,7 @@ private Q_SLOTS:
         station.signIn(uniqueEmail());
 
         QTemporaryDir dir;
-        const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
-        {
-            QFile file(photo);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(jpeg(320, 240));
-        }
+        const QString photo = jpegFile(dir, 320, 240);
         HelpdeskViewModel viewModel({ station.users, station.sendFeedback });
         QSignalSpy sent(&viewModel, &HelpdeskViewModel::feedbackSent);
         QSignalSpy errors(&viewModel, &HelpdeskViewModel::error);
