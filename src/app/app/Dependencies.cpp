@@ -11,6 +11,7 @@
 #include "backend/push/NotificationsService.h"
 #include "backend/repository/AppLogReposiotryImpl.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
+#include "backend/repository/FeedbackRepositoryImpl.h"
 #include "backend/repository/MqttSettingsRepositoryImpl.h"
 #include "backend/repository/NotificationsRepositoryImpl.h"
 #include "backend/repository/ServerSettingsRepositoryImpl.h"
@@ -23,6 +24,7 @@
 #include "backend/usecase/CleanDataUseCase.h"
 #include "backend/usecase/RegisterUserUseCase.h"
 #include "backend/usecase/SaveSubjectUseCase.h"
+#include "backend/usecase/SendFeedbackUseCase.h"
 #include "core/BuildVariant.h"
 #include "core/ServiceRegistry.h"
 #include "core/platform/PlatformHelper.h"
@@ -87,7 +89,10 @@ void initDependencies()
     registry.registerSingletonSafe<DeviceDiscoveryRepository>(discovery);
     registry.registerSingletonSafe<NotificationsRepository>(
         std::make_shared<NotificationsRepositoryImpl>(client, preferences));
-    registry.registerSingletonSafe<AppLogRepository>(std::make_shared<AppLogReposiotryImpl>(database, preferences));
+    const auto appLogs = std::make_shared<AppLogReposiotryImpl>(database, preferences);
+    registry.registerSingletonSafe<AppLogRepository>(appLogs);
+    const auto feedback = std::make_shared<FeedbackRepositoryImpl>(client, preferences);
+    registry.registerSingletonSafe<FeedbackRepository>(feedback);
     registry.registerSingletonSafe<SubjectNotificationsRepository>(
         std::make_shared<SubjectNotificationsRepositoryImpl>(client, preferences));
     registry.registerSingletonSafe(std::make_shared<NotificationsService>());
@@ -100,6 +105,7 @@ void initDependencies()
     registry.registerSingletonSafe(std::make_shared<GetSubjectsWithStateUseCase>(users, subjects, discovery));
     registry.registerSingletonSafe(std::make_shared<SaveSubjectUseCase>(users, subjects, images));
     registry.registerSingletonSafe(std::make_shared<RegisterUserUseCase>(devices, users, storage));
+    registry.registerSingletonSafe(std::make_shared<SendFeedbackUseCase>(appLogs, feedback, preferences));
 
     // The screens' catalogue, in the first of the user's languages that the station speaks. Made
     // only when none is registered yet (a test registers its language first): making one also

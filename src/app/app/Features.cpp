@@ -1,6 +1,7 @@
 #include "app/Features.h"
 
 #include "features/account/AccountFeature.h"
+#include "features/helpdesk/HelpdeskFeature.h"
 #include "features/home/HomeFeature.h"
 #include "features/logs/LogsFeature.h"
 #include "features/monitoring/MonitoringFeature.h"
@@ -21,6 +22,7 @@ const std::vector<FeatureEntry>& features()
         { "pairing", PairingFeature::registerServices, PairingFeature::addRoutes },
         { "home", HomeFeature::registerServices, HomeFeature::addRoutes },
         { "subjects", SubjectsFeature::registerServices, SubjectsFeature::addRoutes },
+        { "helpdesk", HelpdeskFeature::registerServices, HelpdeskFeature::addRoutes },
     };
     return list;
 }

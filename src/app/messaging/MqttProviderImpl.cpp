@@ -7,6 +7,7 @@
 #include "messaging/CoreMessageType.h"
 #include "messaging/InfoMessage.h"
 #include "messaging/Messenger.h"
+#include "messaging/MqttDefaultPassword.h"
 #include "messaging/MqttActionListener.h"
 #include "messaging/MqttEventBridge.h"
 #include "messaging/MqttPayloadCodec.h"
@@ -184,11 +185,6 @@ void MqttProviderImpl::onNetworkChanged(bool usable)
     }
 }
 
-QString MqttProviderImpl::defaultPassword()
-{
-    return qEnvironmentVariable("WIMSY_MQTT_DEFAULT_PASSWORD", QStringLiteral(WIMSY_DEFAULT_MQTT_PASSWORD));
-}
-
 QString MqttProviderImpl::getClientId() const
 {
     if (!m_settings)
@@ -257,7 +253,7 @@ void MqttProviderImpl::setupMqtt()
     client->options.set_clean_session(true);
     client->options.set_automatic_reconnect(false); // reconnection in series is done here
     client->options.set_user_name(server.user.toStdString());
-    client->options.set_password(server.password.value_or(defaultPassword()).toStdString());
+    client->options.set_password(server.password.value_or(mqttDefaultPassword()).toStdString());
     client->options.set_ssl(std::move(ssl));
 
     client->connectListener = std::make_unique<MqttActionListener>(

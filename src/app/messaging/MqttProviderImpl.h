@@ -71,7 +71,6 @@ private:
     enum class Series { none, connect, reconnect };
 
     static QString clientStatusName(ClientStatus status);
-    static QString defaultPassword();
 
     void setupMqtt();
     void retireClient();

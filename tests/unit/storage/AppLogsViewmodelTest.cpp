@@ -1,7 +1,7 @@
+#include "features/logs/AppLogsViewmodel.h"
 #include "backend/http/exceptions/GeneralException.h"
 #include "backend/repository/AppLogRepository.h"
 #include "core/ServiceRegistry.h"
-#include "features/logs/AppLogsViewmodel.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -21,6 +21,10 @@ public:
         ++calls;
         co_await qCoro(this, &ControlledRepository::released);
         co_return answer;
+    }
+    QCoro::Task<Result<AppLogParts>> generateAppLogParts() override
+    {
+        co_return Result<AppLogParts>::failure(std::make_shared<AppException>(QStringLiteral("not used")));
     }
     void release() { Q_EMIT released(); }
 

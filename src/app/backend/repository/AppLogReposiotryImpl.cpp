@@ -31,13 +31,24 @@ AppLogReposiotryImpl::AppLogReposiotryImpl(
 
 QCoro::Task<Result<QString>> AppLogReposiotryImpl::generateAppLogs()
 {
-    auto generate = [this]() -> QCoro::Task<QString> {
-        QString text = buildSection();
-        text += co_await storageSection();
-        text += co_await databaseSection();
-        co_return text;
-    };
+    auto generate = [this]() -> QCoro::Task<QString> { co_return (co_await parts()).text(); };
     co_return co_await executeSafeAsync<QString>(std::move(generate));
+}
+
+QCoro::Task<Result<AppLogParts>> AppLogReposiotryImpl::generateAppLogParts()
+{
+    auto generate = [this]() -> QCoro::Task<AppLogParts> { co_return co_await parts(); };
+    co_return co_await executeSafeAsync<AppLogParts>(std::move(generate));
+}
+
+QCoro::Task<AppLogParts> AppLogReposiotryImpl::parts()
+{
+    AppLogParts log;
+    log.head = buildSection();
+    log.head += co_await storageSection();
+    log.head += line(QStringLiteral("Database log")) + line(kSeparator);
+    log.records = co_await databaseRecords();
+    co_return log;
 }
 
 QString AppLogReposiotryImpl::buildSection() const
@@ -67,11 +78,12 @@ QCoro::Task<QString> AppLogReposiotryImpl::storageSection()
     co_return text;
 }
 
-QCoro::Task<QString> AppLogReposiotryImpl::databaseSection()
+QCoro::Task<QStringList> AppLogReposiotryImpl::databaseRecords()
 {
-    QString text = line(QStringLiteral("Database log")) + line(kSeparator);
     const QList<LogEntity> records = co_await m_database->getAll<LogEntity>(&LogEntity::fromMap);
+    QStringList lines;
+    lines.reserve(records.size());
     for (const LogEntity& record : records)
-        text += line(record.print());
-    co_return text;
+        lines.append(line(record.print()));
+    co_return lines;
 }

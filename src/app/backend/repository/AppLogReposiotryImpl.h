@@ -16,11 +16,13 @@ public:
 
     // Fails when any section cannot be made; nothing half-made is handed out.
     QCoro::Task<Result<QString>> generateAppLogs() override;
+    QCoro::Task<Result<AppLogParts>> generateAppLogParts() override;
 
 private:
     QString buildSection() const;
     QCoro::Task<QString> storageSection();
-    QCoro::Task<QString> databaseSection();
+    QCoro::Task<AppLogParts> parts();
+    QCoro::Task<QStringList> databaseRecords();
 
     std::shared_ptr<DatabaseHelper> m_database;
     std::shared_ptr<PreferenceStore> m_preferences;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/repository/AppLogParts.h"
 #include "core/Result.h"
 
 #include <QCoroTask>
@@ -11,4 +12,6 @@ class AppLogRepository {
 public:
     virtual ~AppLogRepository() = default;
     virtual QCoro::Task<Result<QString>> generateAppLogs() = 0;
+    // The same log in its pieces, for a sender that has to fit it into a size.
+    virtual QCoro::Task<Result<AppLogParts>> generateAppLogParts() = 0;
 };
