@@ -938,9 +938,9 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
 
 int PeerConnection::handleRemoteSoundPacket(GstPad*, void*, void* context)
 {
-    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
+    const qint64 now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
     static_cast<EngineContext*>(context)->self->m_lastRemoteSoundMs.store(now, std::memory_order_relaxed);
     return GST_PAD_PROBE_OK;
 }

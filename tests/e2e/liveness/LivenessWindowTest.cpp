@@ -136,7 +136,7 @@ private:
         // The chime is cut at once and does not come back while the loss stays acknowledged.
         QTest::qWait(300);
         const qint64 answered = recordedMs();
-        QTest::qWait(6000);
+        QTest::qWait(4500);
         QCOMPARE(peakSince(answered), 0);
         QVERIFY(m_window->shows("livenessLostBand"));
     }

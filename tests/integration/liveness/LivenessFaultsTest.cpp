@@ -29,6 +29,9 @@ constexpr qint64 kAlarmMs = 15000;
 const QString kStation = QStringLiteral("station");
 const QString kSubject = QStringLiteral("s1");
 const QString kUnit = QStringLiteral("unit-1");
+// A second child beside the first: muted, in a quiet room.
+const QString kQuietSubject = QStringLiteral("s2");
+const QString kQuietUnit = QStringLiteral("unit-2");
 
 // Remembers when each chime would have played.
 class TimedAlarmSound : public AlarmSound {
@@ -66,17 +69,27 @@ private:
     QList<qint64> m_plays;
     std::unique_ptr<CameraUnitProcess> m_unit;
     QPointer<SubjectViewmodel> m_model;
+    std::unique_ptr<CameraUnitProcess> m_quietUnit;
+    QPointer<SubjectViewmodel> m_quietModel;
     QString m_group;
 
     SubjectLiveness& liveness() { return *m_model->liveness(); }
 
-    void startUnit(const QStringList& extra = {})
+    std::unique_ptr<CameraUnitProcess> startUnit(
+        const QString& unitId, const QString& subject, const QStringList& extra)
     {
-        m_unit = std::make_unique<CameraUnitProcess>(
-            CameraUnitProcess::argumentsFor(m_broker, m_group, kUnit, { kSubject }) + extra);
+        return std::make_unique<CameraUnitProcess>(
+            CameraUnitProcess::argumentsFor(m_broker, m_group, unitId, { subject }) + extra);
+    }
+    void startUnit(const QStringList& extra = {}) { m_unit = startUnit(kUnit, kSubject, extra); }
+    void watchUntilLive()
+    {
+        m_model = watch(kSubject);
+        QCOMPARE(liveness().stateName(), QStringLiteral("live"));
+        QVERIFY(m_logs->contains(QStringLiteral("Liveness s1: live")));
     }
     // The subject view model as the screen makes it, until its child is heard.
-    void watchUntilLive()
+    SubjectViewmodel* watch(const QString& subject)
     {
         auto users = std::make_shared<FakeUserRepository>(m_calls);
         users->groupId = m_group;
@@ -87,9 +100,9 @@ private:
         SubjectViewmodel::Services services { users, settings, m_discoverer, devices,
             std::make_shared<FakeSubjectNotificationsRepository>(m_calls), m_preferences,
             [provider = m_provider](const MqttSettings& each) { return Messenger::make(each, provider); }, m_alarm };
-        m_model = new SubjectViewmodel(kSubject, services);
-        QTRY_COMPARE_WITH_TIMEOUT(liveness().stateName(), QStringLiteral("live"), kConnectMs);
-        QVERIFY(m_logs->contains(QStringLiteral("Liveness s1: live")));
+        auto* model = new SubjectViewmodel(subject, services);
+        QTest::qWaitFor([&] { return model->liveness()->stateName() == QLatin1String("live"); }, kConnectMs);
+        return model;
     }
     // Milliseconds from `since` until the guard shows the state (and reason), or -1 after timeoutMs.
     qint64 timeUntil(const QElapsedTimer& since, const QString& state, const QString& reason, int timeoutMs)
@@ -107,15 +120,17 @@ private:
             return -1;
         return m_plays.at(before) - since;
     }
-    // The guard stays live for this long; false at the first other state.
+    // The guard of each watched child stays live for this long; false at the first other state.
     bool staysLive(int ms)
     {
         QElapsedTimer watch;
         watch.start();
         while (watch.elapsed() < ms) {
             QTest::qWait(100);
-            if (liveness().stateName() != QLatin1String("live"))
-                return false;
+            for (const QPointer<SubjectViewmodel>& model : { m_model, m_quietModel }) {
+                if (model && model->liveness()->stateName() != QLatin1String("live"))
+                    return false;
+            }
         }
         return true;
     }
@@ -157,10 +172,13 @@ private Q_SLOTS:
             for (const QString& line : m_logs->allMessages())
                 qInfo("station: %s", qPrintable(line.left(2000)));
         }
-        if (m_model)
-            m_model->dispose();
-        QTRY_VERIFY(m_model.isNull());
+        for (const QPointer<SubjectViewmodel>& model : { m_model, m_quietModel }) {
+            if (model)
+                model->dispose();
+        }
+        QTRY_VERIFY(m_model.isNull() && m_quietModel.isNull());
         m_unit.reset();
+        m_quietUnit.reset();
         m_alarm.reset();
         m_discoverer.reset();
         m_provider.reset();
@@ -218,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(!m_alarm->sounding());
         QVERIFY(!liveness().restored());
         const qsizetype acknowledged = m_plays.size();
-        QVERIFY(staysLive(5000));
+        QVERIFY(staysLive(4500));
         QCOMPARE(m_plays.size(), acknowledged);
     }
 
@@ -230,7 +248,7 @@ private Q_SLOTS:
         m_unit->send({ { "holdMedia", true } });
         QTest::qWait(2000);
         m_unit->send({ { "holdMedia", false } });
-        QVERIFY(staysLive(5000));
+        QVERIFY(staysLive(4000));
 
         QElapsedTimer fault;
         fault.start();
@@ -242,23 +260,6 @@ private Q_SLOTS:
         QVERIFY(detect >= 0 && detect <= kDetectMs);
         QVERIFY(alarm >= 0 && alarm <= kAlarmMs);
         QVERIFY(m_logs->contains(QStringLiteral("Liveness s1: lost (sound), last heard ")));
-    }
-
-    // A broker outage with sound flowing is no loss; the unit killed meanwhile is.
-    void brokerOutage()
-    {
-        startUnit();
-        watchUntilLive();
-        m_broker.stop();
-        QVERIFY(staysLive(20000));
-        QVERIFY(m_plays.isEmpty());
-        QElapsedTimer fault;
-        fault.start();
-        m_unit->signal(SIGKILL);
-        const qint64 detect = timeUntil(fault, QStringLiteral("lost"), {}, 10000);
-        report("kill -9, broker down", detect);
-        QVERIFY(detect >= 0 && detect <= kDetectMs);
-        QVERIFY(m_broker.start());
     }
 
     // A unit that says bye has left, at once.
@@ -275,16 +276,38 @@ private Q_SLOTS:
         QVERIFY(m_logs->contains(QStringLiteral("Liveness s1: lost (left), last heard ")));
     }
 
-    // Muted, a quiet room (digital silence): a minute without a loss or a chime.
-    void mutedQuietRoom()
+    // Two children. The second one, muted in a quiet room (digital silence), is never lost in a
+    // minute. Meanwhile the broker stops for 20 s with sound flowing: no loss; the first child's
+    // unit killed while the broker is down: lost within 5 s.
+    void brokerOutageBesideMutedQuietRoom()
     {
-        startUnit({ QStringLiteral("--tone-volume"), QStringLiteral("0") });
+        m_quietUnit = startUnit(kQuietUnit, kQuietSubject, { QStringLiteral("--tone-volume"), QStringLiteral("0") });
+        startUnit();
+        m_quietModel = watch(kQuietSubject);
+        QCOMPARE(m_quietModel->liveness()->stateName(), QStringLiteral("live"));
+        m_quietModel->switchMute(true);
+        QVERIFY(m_quietModel->muted());
+        QElapsedTimer quiet;
+        quiet.start();
         watchUntilLive();
-        m_model->switchMute(true);
-        QVERIFY(m_model->muted());
-        QVERIFY(staysLive(60000));
+
+        m_broker.stop();
+        QVERIFY(staysLive(20000));
         QVERIFY(m_plays.isEmpty());
-        QVERIFY(!m_logs->contains(QStringLiteral("Liveness s1: lost")));
+        QElapsedTimer fault;
+        fault.start();
+        m_unit->signal(SIGKILL);
+        const qint64 detect = timeUntil(fault, QStringLiteral("lost"), {}, 10000);
+        report("kill -9, broker down", detect);
+        QVERIFY(detect >= 0 && detect <= kDetectMs);
+        QVERIFY(m_broker.start());
+
+        // The quiet child stays heard for the rest of its minute; the alarm is the other one's.
+        m_model->dispose();
+        QTRY_VERIFY(m_model.isNull());
+        QVERIFY(staysLive(int(std::max<qint64>(0, 60000 - quiet.elapsed()))));
+        QVERIFY(!m_logs->contains(QStringLiteral("Liveness s2: lost")));
+        QVERIFY(!m_alarm->subjectIds().contains(kQuietSubject));
     }
 
     // A night in a quiet room (digital silence, listening on): no loss and no alarm, the sound

@@ -367,8 +367,8 @@ void MasterSubject::initiatePeerConnection(const QString& deviceId)
         m_messenger, iceServers, m_ownDeviceId, deviceId, &m_localRenderer, &m_remoteRenderer);
     m_peerListeners.append(connect(m_peerConnection.get(), &PeerConnection::connectionStateChanged, this,
         [this](PeerConnectionState state) { onPeerConnectionState(state); }));
-    m_peerListeners.append(connect(m_peerConnection.get(), &PeerConnection::iceConnectionStateChanged, this,
-        [this](IceConnectionState state) {
+    m_peerListeners.append(connect(
+        m_peerConnection.get(), &PeerConnection::iceConnectionStateChanged, this, [this](IceConnectionState state) {
             if (!m_disposed && (state == IceConnectionState::connected || state == IceConnectionState::completed))
                 Q_EMIT unitHeard();
         }));

@@ -6,11 +6,11 @@
 #include "core/ServiceRegistry.h"
 #include "core/StartOptions.h"
 #include "discovery/DeviceDiscoverer.h"
-#include "logging/Logger.h"
 #include "features/monitoring/MonitorOnStart.h"
 #include "features/monitoring/liveness/LivenessAlarm.h"
 #include "features/monitoring/liveness/SoundEffectAlarmSound.h"
 #include "features/monitoring/settings/MonitoringSettingsRoutes.h"
+#include "logging/Logger.h"
 #include "ui/navigation/RouteTables.h"
 #include "ui/navigation/RouterConfiguration.h"
 
