@@ -136,8 +136,13 @@ private:
     }
     void report(const char* fault, qint64 detectMs, qint64 alarmMs = -1)
     {
-        qInfo("%s: detected after %lld ms (%.2f of %lld), alarm after %lld ms (%.2f of %lld)", fault, detectMs,
-            double(detectMs) / kDetectMs, kDetectMs, alarmMs, double(alarmMs) / kAlarmMs, kAlarmMs);
+        const QString alarm = alarmMs < 0 ? QString()
+                                          : QStringLiteral(", alarm after %1 ms (%2 of %3)")
+                                                .arg(alarmMs)
+                                                .arg(double(alarmMs) / kAlarmMs, 0, 'f', 2)
+                                                .arg(kAlarmMs);
+        qInfo("%s: detected after %lld ms (%.2f of %lld)%s", fault, detectMs, double(detectMs) / kDetectMs, kDetectMs,
+            qPrintable(alarm));
     }
 
 private Q_SLOTS:
