@@ -4,16 +4,20 @@
 Every icon is drawn here from a few shapes on a 24-unit grid (buttons and pictures on larger grids)
 in the station's palette, so the whole set shares one stroke width, one corner style and one set of
 colours. Animations are small Lottie files made only of what Qt Lottie renders: shape layers with
-ellipses, rectangles and paths, fills, strokes, trim paths and transform keyframes.
+ellipses, rectangles and paths, fills, strokes, trim paths and transform keyframes. Sounds are
+synthesised here too (16-bit mono WAV).
 
     scripts/make_assets.py            # rewrite every asset
     scripts/make_assets.py --check    # fail when a committed asset differs from what this draws
 """
 
 import argparse
+import io
 import json
 import math
+import struct
 import sys
+import wave
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -578,6 +582,13 @@ def build_images():
     out["ic_switch_camera_back"] = round_button(b_switch_camera(False))
     out["ic_stop_monitoring_red_on_white"] = svg(48, 48, fills(WHITE, circle(24, 24, 23))
                                                  + fills(PINK, rect(16.5, 16.5, 15, 15, 3)), "0 0 48 48")
+
+    # The liveness alarm bar: a white bell ringing, on the bar's dark red.
+    out["ic_alarm_bell"] = svg(24, 24, fills(WHITE, path("M12 3.2a1.4 1.4 0 0 1 1.4 1.4v.5c2.8.7 4.6 3.1 4.6 6v3.6l1.8 2.6H4.2"
+                                                        "L6 14.7v-3.6c0-2.9 1.8-5.3 4.6-6v-.5A1.4 1.4 0 0 1 12 3.2z")
+                                                   + circle(12, 19.6, 1.9))
+                               + lines(WHITE, path("M2.6 8.2a9 9 0 0 1 2.6-4.4M21.4 8.2a9 9 0 0 0-2.6-4.4"), 1.8),
+                               "0 0 24 24")
 
     # Status row on the coloured subject area: white.
     bars = lambda o=None: lines(WHITE, path("M2.6 19.5v-2.5M5.8 19.5v-5.5M9 19.5v-8.5"), 2.2, o)
@@ -1285,6 +1296,49 @@ def build_animations():
 
 
 # ---------------------------------------------------------------------------------------------
+# Sounds
+
+
+def sound_wav(samples, rate):
+    """16-bit mono WAV bytes of samples in -1..1."""
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, v)) * 32767))) for v in samples))
+    return out.getvalue()
+
+
+def liveness_alarm():
+    """A two-tone chime, high then low, loud and clear enough to wake a sleeping parent: each tone a
+    struck bell (fundamental with two softer overtones, quick attack, slow decay), played twice."""
+    rate = 44100
+    tones = [(988.0, 0.0), (784.0, 0.42), (988.0, 0.84), (784.0, 1.26)]
+    length = 1.9
+    samples = [0.0] * int(rate * length)
+    for freq, start in tones:
+        first = int(start * rate)
+        for i in range(int(0.8 * rate)):
+            if first + i >= len(samples):
+                break
+            t = i / rate
+            envelope = min(1.0, t / 0.005) * math.exp(-t * 4.5)
+            value = (math.sin(2 * math.pi * freq * t) + 0.35 * math.sin(2 * math.pi * 2 * freq * t)
+                     + 0.15 * math.sin(2 * math.pi * 3 * freq * t))
+            samples[first + i] += 0.62 * envelope * value
+    # Fade out the last 20 ms so the chime ends without a click.
+    fade = int(0.02 * rate)
+    for i in range(fade):
+        samples[-1 - i] *= i / fade
+    return sound_wav(samples, rate)
+
+
+def build_sounds():
+    return {"liveness_alarm": liveness_alarm()}
+
+
+# ---------------------------------------------------------------------------------------------
 
 def rendered():
     files = {}
@@ -1292,7 +1346,17 @@ def rendered():
         files[ASSETS / "images" / f"{name}.svg"] = text
     for name, data in build_animations().items():
         files[ASSETS / "anim" / f"{name}.json"] = json.dumps(data, separators=(",", ":")) + "\n"
+    for name, data in build_sounds().items():
+        files[ASSETS / "sounds" / f"{name}.wav"] = data
     return files
+
+
+def current(path, content):
+    if not path.exists():
+        return False
+    if isinstance(content, bytes):
+        return path.read_bytes() == content
+    return path.read_text(encoding="utf-8") == content
 
 
 def main():
@@ -1302,13 +1366,16 @@ def main():
     files = rendered()
     if args.check:
         stale = [str(p.relative_to(ROOT)) for p, text in files.items()
-                 if not p.exists() or p.read_text(encoding="utf-8") != text]
+                 if not current(p, text)]
         for p in stale:
             print(f"out of date: {p}")
         return 1 if stale else 0
     for p, text in files.items():
         p.parent.mkdir(parents=True, exist_ok=True)
-        p.write_text(text, encoding="utf-8")
+        if isinstance(text, bytes):
+            p.write_bytes(text)
+        else:
+            p.write_text(text, encoding="utf-8")
     print(f"wrote {len(files)} files under {ASSETS.relative_to(ROOT)}")
     return 0
 

@@ -92,10 +92,18 @@ void CameraUnitProcess::send(const nlohmann::ordered_json& command)
     m_process.waitForBytesWritten(5000);
 }
 
+void CameraUnitProcess::signal(int signal)
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_process.processId()), signal);
+}
+
 bool CameraUnitProcess::stop(int signal)
 {
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    // A unit a test has stopped (SIGSTOP) hears nothing until it runs again.
+    ::kill(pid_t(m_process.processId()), SIGCONT);
     ::kill(pid_t(m_process.processId()), signal);
     return waitForExit();
 }

@@ -43,6 +43,8 @@ public:
     void printEvents();
 
     void send(const nlohmann::ordered_json& command);
+    // Sends a signal and returns at once (SIGKILL, SIGSTOP, SIGCONT: faults a test injects).
+    void signal(int signal);
     // SIGTERM or SIGINT, then waits for the exit; true when it ended by itself with exit code 0.
     bool stop(int signal = 15);
     bool waitForExit(int timeoutMs = 20000);

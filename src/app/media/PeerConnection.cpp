@@ -20,6 +20,7 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
+#include <chrono>
 #include <cstring>
 
 // One of the station's own tracks: its RTP bin, and the parts that switch it on and off.
@@ -874,7 +875,6 @@ void PeerConnection::handleIncomingPad(GstElement* webrtc, GstPad* pad, void* co
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     auto* engine = static_cast<EngineContext*>(context);
-    WebRtcBin::decodeIncomingPad(webrtc, pad, &PeerConnection::handleDecodedPad, context);
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -882,6 +882,12 @@ void PeerConnection::handleIncomingPad(GstElement* webrtc, GstPad* pad, void* co
     const QString media = QString::fromUtf8(structure ? gst_structure_get_string(structure, "media") : nullptr);
     if (caps)
         gst_caps_unref(caps);
+    // The unit's sound as it leaves webrtcbin, still RTP: a gap here is a gap on the wire.
+    if (media == QLatin1String("audio")) {
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            reinterpret_cast<GstPadProbeCallback>(&PeerConnection::handleRemoteSoundPacket), context, nullptr);
+    }
+    WebRtcBin::decodeIncomingPad(webrtc, pad, &PeerConnection::handleDecodedPad, context);
     gchar* padName = gst_pad_get_name(pad);
     const QString trackId = media + QLatin1Char('-') + QString::fromUtf8(padName);
     g_free(padName);
@@ -928,6 +934,21 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
         gst_object_unref(level);
     }
     WebRtcBin::attachBranch(decodebin, pad, bin);
+}
+
+int PeerConnection::handleRemoteSoundPacket(GstPad*, void*, void* context)
+{
+    const qint64 now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    static_cast<EngineContext*>(context)->self->m_lastRemoteSoundMs.store(now, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+std::optional<qint64> PeerConnection::lastRemoteSoundAt() const
+{
+    const qint64 stamp = m_lastRemoteSoundMs.load(std::memory_order_relaxed);
+    return stamp > 0 ? std::optional(stamp) : std::nullopt;
 }
 
 int PeerConnection::handleRemoteAudioBuffer(GstPad*, void* info, void* context)

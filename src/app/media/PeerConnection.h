@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,10 @@ public:
     // Remote sound as it reaches the audio sink: buffers so far and the peak of the last one (0..1).
     int remoteAudioBufferCount() const { return m_remoteAudioBuffers; }
     double remoteAudioPeak() const { return m_remoteAudioPeak; }
+    // When the unit's last sound packet left webrtcbin (before any decoder could conceal a gap), in
+    // milliseconds of std::chrono::steady_clock; absent before the first. Stamped on the streaming
+    // thread and safe to read from any thread.
+    std::optional<qint64> lastRemoteSoundAt() const;
 
 Q_SIGNALS:
     void connectionStateChanged(PeerConnectionState state);
@@ -134,6 +139,7 @@ private:
     static void handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context);
     static void handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context);
     static int handleRemoteAudioBuffer(GstPad* pad, void* info, void* context);
+    static int handleRemoteSoundPacket(GstPad* pad, void* info, void* context);
     static int handleRemoteSample(void* appsink, void* context);
     static int handleLocalSample(void* appsink, void* context);
     // Hands one decoded frame of an appsink to the renderer the member names, on the UI loop.
@@ -177,4 +183,6 @@ private:
 
     int m_remoteAudioBuffers = 0;
     double m_remoteAudioPeak = 0;
+    // 0 until the first packet; written by the streaming thread only.
+    std::atomic<qint64> m_lastRemoteSoundMs { 0 };
 };

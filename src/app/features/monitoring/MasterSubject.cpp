@@ -173,6 +173,8 @@ void MasterSubject::statusMessageReceived(const StatusMessage& message)
         return;
     if (!m_slaveDeviceId && isKnownUnit(message.sender))
         initiatePeerConnection(message.sender);
+    if (m_slaveDeviceId && message.sender == *m_slaveDeviceId)
+        Q_EMIT unitHeard();
     try {
         applyStatus(message);
     } catch (const std::exception& error) {
@@ -315,8 +317,14 @@ void MasterSubject::infoMessageReceived(const InfoMessage& message)
             initiatePeerConnection(message.sender);
         return;
     }
-    if (message.subtype == InfoMessageSubtype::bye && m_slaveDeviceId && message.sender == *m_slaveDeviceId)
+    if (!m_slaveDeviceId || message.sender != *m_slaveDeviceId)
+        return;
+    if (message.subtype == InfoMessageSubtype::bye) {
+        Q_EMIT unitLeft();
         stopPeerConnection();
+    } else if (message.subtype == InfoMessageSubtype::ping || message.subtype == InfoMessageSubtype::pong) {
+        Q_EMIT unitHeard();
+    }
 }
 
 void MasterSubject::rtcMessageReceived(const RtcMessage& message)
@@ -333,6 +341,7 @@ void MasterSubject::rtcMessageReceived(const RtcMessage& message)
     if (message.sender != *m_slaveDeviceId)
         return;
     if (message.subtype == RtcMessageSubtype::bye) {
+        Q_EMIT unitLeft();
         stopPeerConnection();
         return;
     }
@@ -358,6 +367,11 @@ void MasterSubject::initiatePeerConnection(const QString& deviceId)
         m_messenger, iceServers, m_ownDeviceId, deviceId, &m_localRenderer, &m_remoteRenderer);
     m_peerListeners.append(connect(m_peerConnection.get(), &PeerConnection::connectionStateChanged, this,
         [this](PeerConnectionState state) { onPeerConnectionState(state); }));
+    m_peerListeners.append(connect(
+        m_peerConnection.get(), &PeerConnection::iceConnectionStateChanged, this, [this](IceConnectionState state) {
+            if (!m_disposed && (state == IceConnectionState::connected || state == IceConnectionState::completed))
+                Q_EMIT unitHeard();
+        }));
     m_peerListeners.append(
         connect(m_peerConnection.get(), &PeerConnection::remoteAudioBufferReceived, this, [this](double peak) {
             ++m_remoteAudioBuffers;
@@ -385,6 +399,8 @@ void MasterSubject::onPeerConnectionState(PeerConnectionState state)
     switch (state) {
     case PeerConnectionState::closed:
     case PeerConnectionState::failed:
+        Q_EMIT mediaEnded();
+        [[fallthrough]];
     case PeerConnectionState::disconnected:
         setConnectionStatus(ConnectionStatus::disconnected);
         assign(m_isConnecting, false, &MasterSubject::isConnectingChanged);

@@ -250,6 +250,13 @@ Q_SIGNALS:
     // One per buffer of the unit's sound that reached the speaker, with its peak (0..1).
     void remoteAudioBuffer(double peak);
     void remoteVideoFrame();
+    // The bound unit showed it is there: a status, a ping or pong, or its peer connection's ICE
+    // reaching connected or completed.
+    void unitHeard();
+    // The bound unit said bye (info or rtc); the media with it is stopped right after.
+    void unitLeft();
+    // The peer connection to the bound unit failed or was closed.
+    void mediaEnded();
     // A control the broker did not take: the value was put back. `subtype` is its wire name.
     void controlNotSent(const QString& subtype);
     void disposed();

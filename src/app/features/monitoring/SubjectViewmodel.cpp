@@ -11,8 +11,10 @@
 #include "discovery/DeviceDiscoverer.h"
 #include "features/monitoring/StatusText.h"
 #include "features/monitoring/TimeFormatting.h"
+#include "features/monitoring/liveness/LivenessAlarm.h"
 #include "l10n/AppLocalizations.h"
 #include "logging/Logger.h"
+#include "media/PeerConnection.h"
 
 #include <QCoroCore>
 
@@ -31,7 +33,8 @@ SubjectViewmodel::Services SubjectViewmodel::Services::fromRegistry()
     auto& registry = ServiceRegistry::instance();
     return { registry.getShared<UserRepository>(), registry.getShared<MqttSettingsRepository>(),
         registry.getShared<DeviceDiscoverer>(), registry.getShared<DeviceRepository>(),
-        registry.getShared<SubjectNotificationsRepository>(), registry.getShared<PreferenceStore>(), {} };
+        registry.getShared<SubjectNotificationsRepository>(), registry.getShared<PreferenceStore>(), {},
+        registry.getIfRegistered<LivenessAlarm>() };
 }
 
 SubjectViewmodel::SubjectViewmodel(QString subjectId, Services services, QObject* parent)
@@ -39,6 +42,7 @@ SubjectViewmodel::SubjectViewmodel(QString subjectId, Services services, QObject
     , m_subjectId(std::move(subjectId))
     , m_services(std::move(services))
     , m_masterSubject(std::make_unique<MasterSubject>(m_services.preferences, m_services.makeMessenger))
+    , m_liveness(m_subjectId)
     , m_monitoringTimeMinutes(formatDurationHoursMinutes(0))
 {
     // The timers: monitoring time is read from a monotonic clock, so a busy loop never makes it lag;
@@ -75,6 +79,7 @@ SubjectViewmodel::SubjectViewmodel(QString subjectId, Services services, QObject
         }
     });
     session->deviceIdForSubject = [this](const QString& id) { return deviceIdForSubject(id); };
+    watchLiveness();
 
     run([this]() -> QCoro::Task<void> { co_await start(); });
     // Alerts about this child reach this station while it is watched; the answer does not matter.
@@ -83,6 +88,8 @@ SubjectViewmodel::SubjectViewmodel(QString subjectId, Services services, QObject
 
 SubjectViewmodel::~SubjectViewmodel()
 {
+    if (m_services.alarm)
+        m_services.alarm->untrack(&m_liveness);
     if (m_registered)
         ServiceRegistry::instance().unregisterInstance<SubjectViewmodel>(this);
 }
@@ -98,6 +105,21 @@ bool SubjectViewmodel::registerInRegistry()
 SubjectViewmodel* SubjectViewmodel::registered(const QString& subjectId)
 {
     return ServiceRegistry::instance().getIfRegistered<SubjectViewmodel>(subjectId).get();
+}
+
+void SubjectViewmodel::watchLiveness()
+{
+    MasterSubject* session = m_masterSubject.get();
+    // The sound is read from the peer connection's stamp at each evaluation: no event per packet.
+    m_liveness.soundStamp = [session]() -> std::optional<qint64> {
+        const PeerConnection* connection = session->peerConnection();
+        return connection ? connection->lastRemoteSoundAt() : std::nullopt;
+    };
+    listen(session, &MasterSubject::unitHeard, this, [this] { m_liveness.noteUnit(m_liveness.now()); });
+    listen(session, &MasterSubject::unitLeft, this, [this] { m_liveness.noteLeft(m_liveness.now()); });
+    listen(session, &MasterSubject::mediaEnded, this, [this] { m_liveness.noteMediaEnded(m_liveness.now()); });
+    if (m_services.alarm)
+        m_services.alarm->track(&m_liveness);
 }
 
 QCoro::Task<void> SubjectViewmodel::start()
@@ -229,6 +251,7 @@ void SubjectViewmodel::switchMute(bool muted)
     if (isDisposed() || !m_masterSubject->startListening(!muted) || m_muted == muted)
         return;
     m_muted = muted;
+    m_liveness.setMuted(muted);
     Q_EMIT mutedChanged();
 }
 
@@ -257,6 +280,10 @@ void SubjectViewmodel::onDispose()
     QCoro::connect(leaveSubjectNotifications(m_services.subjectNotifications, m_subjectId), this, [] {});
     m_monitoringTimer.stop();
     m_activityTimer.stop();
+    // The subject leaves monitoring and takes its loss along.
+    m_liveness.stop();
+    if (m_services.alarm)
+        m_services.alarm->untrack(&m_liveness);
     m_masterSubject->dispose();
     // Nobody finds a disposed view model by its subject any more.
     if (m_registered) {

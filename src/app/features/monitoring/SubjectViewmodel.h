@@ -4,6 +4,7 @@
 #include "features/monitoring/MasterSubject.h"
 #include "features/monitoring/SubjectUiState.h"
 #include "features/monitoring/VideoState.h"
+#include "features/monitoring/liveness/SubjectLiveness.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -15,6 +16,7 @@
 
 class DeviceDiscoverer;
 class DeviceRepository;
+class LivenessAlarm;
 class MqttSettingsRepository;
 class PreferenceStore;
 class SubjectNotificationsRepository;
@@ -41,6 +43,8 @@ class SubjectViewmodel : public BaseViewModel {
     Q_PROPERTY(bool talkOn READ talkOn NOTIFY talkOnChanged)
     Q_PROPERTY(bool talkWithVideoOn READ talkWithVideoOn NOTIFY talkWithVideoOnChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    // Whether the child can still be heard, and since when not.
+    Q_PROPERTY(SubjectLiveness* liveness READ liveness CONSTANT)
 public:
     // Collaborators; each from the service registry unless a test hands its own.
     struct Services {
@@ -51,6 +55,8 @@ public:
         std::shared_ptr<SubjectNotificationsRepository> subjectNotifications;
         std::shared_ptr<PreferenceStore> preferences;
         MasterSubject::MessengerFactory makeMessenger;
+        // Sounds when the child can no longer be heard; none in tests that do not listen for it.
+        std::shared_ptr<LivenessAlarm> alarm;
 
         static Services fromRegistry();
     };
@@ -75,6 +81,7 @@ public:
     bool talkOn() const { return m_talkOn; }
     bool talkWithVideoOn() const { return m_talkWithVideoOn; }
     bool muted() const { return m_muted; }
+    SubjectLiveness* liveness() { return &m_liveness; }
 
     // The camera unit discovery knows for the subject now.
     std::optional<QString> deviceIdForSubject(const QString& subjectId) const;
@@ -107,6 +114,7 @@ protected:
 
 private:
     QCoro::Task<void> start();
+    void watchLiveness();
     QCoro::Task<void> loadCapabilities(QString groupId, QString deviceId);
     void onActiveState();
     void tickMonitoring();
@@ -115,6 +123,7 @@ private:
     QString m_subjectId;
     Services m_services;
     std::unique_ptr<MasterSubject> m_masterSubject;
+    SubjectLiveness m_liveness;
     std::optional<QString> m_groupId;
     std::optional<QString> m_boundDevice;
     std::optional<ActiveState> m_lastActiveState;

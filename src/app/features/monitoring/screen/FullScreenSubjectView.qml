@@ -68,6 +68,7 @@ Item {
 
     Column {
         id: centre
+        z: 1
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: Style.centreScaled(56)
@@ -87,14 +88,22 @@ Item {
             font: Style.body
             color: Style.white
         }
+        LivenessBadge {
+            id: liveness
+            objectName: "liveness"
+            anchors.horizontalCenter: parent.horizontalCenter
+            model: view.model
+            maxWidth: view.width - 2 * Style.spacingLarge
+        }
     }
 
     SubjectAvatar {
         objectName: "subjectImage"
         anchors.centerIn: parent
-        anchors.verticalCenterOffset: -Style.centreScaled(20)
+        // Below the band that says the child cannot be heard, never under it.
+        anchors.verticalCenterOffset: -Style.centreScaled(20) + liveness.bandSpace
         visible: !view.videoOn && !view.connecting
-        size: Math.min(Style.centreScaled(362), view.height - 2 * Style.scaled(150))
+        size: Math.min(Style.centreScaled(362), view.height - 2 * Style.scaled(150) - liveness.bandSpace)
         subject: view.subject
         // The full-screen view animates the child only while the unit is away.
         animation: !view.disconnected ? ""

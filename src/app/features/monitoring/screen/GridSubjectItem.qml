@@ -133,6 +133,13 @@ Rectangle {
                 font: Style.label
                 color: Style.white
             }
+            LivenessBadge {
+                objectName: "liveness"
+                anchors.horizontalCenter: parent.horizontalCenter
+                model: cell.model
+                small: true
+                maxWidth: cell.width - 2 * Style.spacingMedium
+            }
         }
 
         SubjectAvatar {

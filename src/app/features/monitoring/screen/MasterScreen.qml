@@ -268,6 +268,38 @@ FocusScope {
         id: messageBar
     }
 
+    // While the alarm sounds: a veil over the screen and the bar that stops it.
+    Rectangle {
+        anchors.fill: parent
+        z: 3
+        visible: alarmBar.visible
+        color: "#66000000"
+        MouseArea {
+            anchors.fill: parent
+        }
+    }
+    LivenessAlarmBar {
+        id: alarmBar
+        objectName: "livenessAlarmBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        z: 4
+        alarm: scope.alarm
+        nameOf: function (subjectId) {
+            const subjects = screen.hasState ? screen.master.subjects : []
+            for (let i = 0; i < subjects.length; ++i) {
+                if (subjects[i].uuid === subjectId)
+                    return subjects[i].name
+            }
+            return subjectId
+        }
+        onVisibleChanged: {
+            if (!visible)
+                screen.forceActiveFocus()
+        }
+    }
+
     Component.onCompleted: forceActiveFocus()
     // Opened from a dialog's answer: the keys come here once the screen is in place.
     StackView.onActivated: forceActiveFocus()

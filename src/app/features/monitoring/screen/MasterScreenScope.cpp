@@ -123,3 +123,8 @@ void MasterScreenScope::addSubjects(const QStringList& subjectIds)
         watch(id);
     m_master->addSubjects(subjectIds);
 }
+
+LivenessAlarm* MasterScreenScope::alarm() const
+{
+    return ServiceRegistry::instance().getIfRegistered<LivenessAlarm>().get();
+}

@@ -2,6 +2,7 @@
 
 #include "features/monitoring/MasterViewmodel.h"
 #include "features/monitoring/SubjectViewmodel.h"
+#include "features/monitoring/liveness/LivenessAlarm.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,8 @@ class MasterScreenScope : public QObject, public QQmlParserStatus {
     // The subjects to watch, as maps of their records ({uuid, name, avatarType}); read once.
     Q_PROPERTY(QVariantList subjects READ subjects WRITE setSubjects NOTIFY subjectsChanged)
     Q_PROPERTY(MasterViewmodel* master READ master NOTIFY masterChanged)
+    // The station's liveness alarm (null where none is registered).
+    Q_PROPERTY(LivenessAlarm* alarm READ alarm CONSTANT)
 public:
     explicit MasterScreenScope(QObject* parent = nullptr);
     ~MasterScreenScope() override;
@@ -30,6 +33,7 @@ public:
     QVariantList subjects() const { return m_subjectMaps; }
     void setSubjects(const QVariantList& subjects);
     MasterViewmodel* master() const { return m_master.get(); }
+    LivenessAlarm* alarm() const;
 
     // The view model of a watched subject; null when it is not watched (any more).
     Q_INVOKABLE SubjectViewmodel* subject(const QString& subjectId) const;
