@@ -55,7 +55,7 @@ private:
                 std::make_shared<FakeDeviceDiscoverer>(m_calls), std::make_shared<FakeDeviceRepository>(m_calls),
                 std::make_shared<FakeSubjectNotificationsRepository>(m_calls),
                 ServiceRegistry::instance().getShared<PreferenceStore>(),
-                [provider = m_provider](const MqttSettings& each) { return Messenger::make(each, provider); } });
+                [provider = m_provider](const MqttSettings& each) { return Messenger::make(each, provider); }, nullptr });
         QVERIFY(m_watched->registerInRegistry());
         MasterSubject& session = *m_watched->masterSubject();
         QTRY_VERIFY(session.settings().has_value());

@@ -101,7 +101,8 @@ private:
             std::make_shared<FakeSubjectNotificationsRepository>(m_calls), m_preferences,
             [provider = m_provider](const MqttSettings& each) { return Messenger::make(each, provider); }, m_alarm };
         auto* model = new SubjectViewmodel(subject, services);
-        QTest::qWaitFor([&] { return model->liveness()->stateName() == QLatin1String("live"); }, kConnectMs);
+        if (!QTest::qWaitFor([&] { return model->liveness()->stateName() == QLatin1String("live"); }, kConnectMs))
+            qWarning("%s did not become live", qPrintable(subject));
         return model;
     }
     // Milliseconds from `since` until the guard shows the state (and reason), or -1 after timeoutMs.

@@ -79,10 +79,10 @@ private:
             = std::make_shared<SendFeedbackUseCase>(std::make_shared<FixedAppLogRepository>(), m_feedback, preferences);
         m_viewModel = std::make_unique<HelpdeskViewModel>(HelpdeskViewModel::Services { m_users, useCase });
         m_viewModel->load();
-        if (hasEmail)
-            QTest::qWaitFor([this] { return m_viewModel->hasEmail().has_value(); });
-        else
-            QTest::qWaitFor([this] { return m_viewModel->latestError() != nullptr; });
+        const bool loaded = hasEmail ? QTest::qWaitFor([this] { return m_viewModel->hasEmail().has_value(); })
+                                     : QTest::qWaitFor([this] { return m_viewModel->latestError() != nullptr; });
+        if (!loaded)
+            qWarning("the helpdesk did not finish loading");
         return *m_viewModel;
     }
 

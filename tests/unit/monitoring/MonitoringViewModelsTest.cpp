@@ -69,7 +69,7 @@ private:
     {
         return { m_users, m_mqttSettings, m_discoverer, m_devices,
             std::make_shared<FakeSubjectNotificationsRepository>(m_calls), m_preferences,
-            [provider = m_provider](const MqttSettings& settings) { return Messenger::make(settings, provider); } };
+            [provider = m_provider](const MqttSettings& settings) { return Messenger::make(settings, provider); }, nullptr };
     }
     MasterViewmodel::Services masterServices()
     {

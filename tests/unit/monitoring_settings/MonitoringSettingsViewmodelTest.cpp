@@ -53,7 +53,8 @@ private:
             { m_users, m_mqttSettings, m_discoverer, m_devices,
                 std::make_shared<FakeSubjectNotificationsRepository>(m_calls), m_preferences,
                 [provider = m_provider](
-                    const MqttSettings& settings) { return Messenger::make(settings, provider); } });
+                    const MqttSettings& settings) { return Messenger::make(settings, provider); },
+                nullptr });
         model->registerInRegistry();
         [&] { QTRY_VERIFY(model->masterSubject()->settings().has_value()); }();
         return model;
