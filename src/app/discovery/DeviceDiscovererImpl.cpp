@@ -29,12 +29,10 @@ DeviceDiscovererImpl::~DeviceDiscovererImpl()
 void DeviceDiscovererImpl::setSettings(const MqttSettings& settings)
 {
     m_settings = settings;
-    // The old Messenger goes only once the new one holds the topics both need: released first,
-    // they would be unsubscribed while the new one found them still subscribed, and the station
-    // would hear no device again.
-    const std::shared_ptr<Messenger> previous = std::move(m_messenger);
+    // The new Messenger is made before the old one goes, so topics both need stay subscribed.
+    auto messenger = Messenger::make(settings, m_providerSource());
     QObject::disconnect(m_stateListener);
-    m_messenger = Messenger::make(settings, m_providerSource());
+    m_messenger = std::move(messenger);
     m_stateListener = QObject::connect(
         m_messenger.get(), &Messenger::connectionStateChanged, this, [this](BrokerConnectionState state) {
             if (state == BrokerConnectionState::connected)

@@ -634,6 +634,11 @@ void MqttProviderImpl::onUnsubscribed(const QString& topic)
 {
     logMqtt(LogLevel::verbose, QStringLiteral("Subscription removed for topic ") + topic);
     m_subscribedTopics.removeOne(topic);
+    // Required again while the broker was removing it (a Messenger replaced by one for the same
+    // settings): subscribed anew, or the topic would stay silent.
+    if (m_topicNeeds.contains(topic) && m_client && m_client->status == ClientStatus::connected
+        && !m_pendingSubscriptions.contains(topic))
+        subscribeOnClient(topic);
 }
 
 void MqttProviderImpl::onSubscribeFail(const QString& topic)

@@ -1,3 +1,4 @@
+#include "AccountStack.h"
 #include "LogCapture.h"
 #include "PairedAccount.h"
 #include "StationWindow.h"
@@ -31,8 +32,7 @@ using Event = CameraUnitProcess::Event;
 class HomeWindowTest : public QObject {
     Q_OBJECT
 private:
-    MosquittoProcess m_broker;
-    std::unique_ptr<DevBackendProcess> m_backend;
+    AccountStack m_stack;
     std::unique_ptr<PairedAccount> m_account;
     std::unique_ptr<StationWindow> m_window;
     std::unique_ptr<LogCapture> m_logs;
@@ -55,7 +55,7 @@ private:
                 .toJson());
         file.close();
         qputenv("WIMSY_DEMO_ACCOUNT", path.toUtf8());
-        m_window = std::make_unique<StationWindow>(m_backend->baseUrl().toString(), language);
+        m_window = std::make_unique<StationWindow>(m_stack.backend().baseUrl().toString(), language);
         m_logs = std::make_unique<LogCapture>();
         QTRY_COMPARE_WITH_TIMEOUT(m_window->router().location(), u"/home"_s, kWaitMs);
         QTRY_VERIFY(m_window->shows("parentUnitTile"));
@@ -145,21 +145,14 @@ private Q_SLOTS:
         TestMedia::use();
         QVERIFY(m_secrets.isValid());
         QString error;
-        QVERIFY2(m_broker.start(&error), qPrintable(error));
-        DevBackendProcess::Options options;
-        options.certificates = &m_broker.certificates();
-        m_backend = std::make_unique<DevBackendProcess>(options);
-        QVERIFY2(m_backend->start(&error), qPrintable(error));
-        qputenv("WIMSY_CA_FILE", m_broker.caFile().toUtf8());
-        qputenv("WIMSY_API_KEY", m_backend->apiKey().toUtf8());
-        m_account = std::make_unique<PairedAccount>(*m_backend, m_broker);
-        QVERIFY(m_account->useBroker());
+        QVERIFY2(m_stack.start(&error), qPrintable(error));
+        m_stack.exportStationEnvironment();
+        m_account = std::make_unique<PairedAccount>(m_stack.backend(), m_stack.broker());
     }
     void cleanup() { stopWindow(); }
     void cleanupTestCase()
     {
-        QVERIFY(m_backend->stop());
-        m_broker.stop();
+        QVERIFY(m_stack.stop());
     }
 
     void aParentWatchesFromHome()

@@ -1,3 +1,4 @@
+#include "AccountStack.h"
 #include "LogCapture.h"
 #include "PairedAccount.h"
 #include "StationServices.h"
@@ -34,8 +35,7 @@ using Kind = HomeEvent::Kind;
 class HomeAccountTest : public QObject {
     Q_OBJECT
 private:
-    MosquittoProcess m_broker;
-    std::unique_ptr<DevBackendProcess> m_backend;
+    AccountStack m_stack;
     std::unique_ptr<PairedAccount> m_account;
     std::unique_ptr<StationServices> m_station;
     std::unique_ptr<LogCapture> m_logs;
@@ -76,7 +76,7 @@ private:
     int requests(const QString& method, const QString& pathEnd)
     {
         int found = 0;
-        const QJsonArray all = m_account->control().get(m_backend->controlUrl(QStringLiteral("requests"))).json().array();
+        const QJsonArray all = m_account->control().get(m_stack.backend().controlUrl(QStringLiteral("requests"))).json().array();
         for (const QJsonValue& entry : all) {
             const QJsonObject request = entry.toObject();
             if (request.value(QStringLiteral("method")).toString() == method
@@ -85,26 +85,20 @@ private:
         }
         return found;
     }
-    void clearRequests() { m_account->control().remove(m_backend->controlUrl(QStringLiteral("requests"))); }
+    void clearRequests() { m_account->control().remove(m_stack.backend().controlUrl(QStringLiteral("requests"))); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         TestMedia::use();
         QString error;
-        QVERIFY2(m_broker.start(&error), qPrintable(error));
-        DevBackendProcess::Options options;
-        options.certificates = &m_broker.certificates();
-        m_backend = std::make_unique<DevBackendProcess>(options);
-        QVERIFY2(m_backend->start(&error), qPrintable(error));
-        qputenv("WIMSY_CA_FILE", m_broker.caFile().toUtf8());
-        qputenv("WIMSY_API_KEY", m_backend->apiKey().toUtf8());
-        m_account = std::make_unique<PairedAccount>(*m_backend, m_broker);
-        QVERIFY(m_account->useBroker());
+        QVERIFY2(m_stack.start(&error), qPrintable(error));
+        m_stack.exportStationEnvironment();
+        m_account = std::make_unique<PairedAccount>(m_stack.backend(), m_stack.broker());
     }
     void init()
     {
-        m_station = std::make_unique<StationServices>(m_backend->baseUrl().toString());
+        m_station = std::make_unique<StationServices>(m_stack.backend().baseUrl().toString());
         m_logs = std::make_unique<LogCapture>();
         const QString email = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
             + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + kEmail;
@@ -136,9 +130,10 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        if (m_backend->isRunning())
-            QVERIFY(m_backend->stop());
-        m_broker.stop();
+        const bool running = m_stack.backend().isRunning();
+        const bool stopped = m_stack.stop();
+        if (running)
+            QVERIFY(stopped);
     }
 
     // The parent-unit tile with one child: monitoring opens at once unless other units are online
@@ -309,7 +304,7 @@ private Q_SLOTS:
     {
         m_logs.reset();
         m_station.reset();
-        m_station = std::make_unique<StationServices>(m_backend->baseUrl().toString());
+        m_station = std::make_unique<StationServices>(m_stack.backend().baseUrl().toString());
         m_logs = std::make_unique<LogCapture>();
         HomeViewmodel& model = home();
         QSignalSpy errors(&model, &BaseViewModel::error);
@@ -402,7 +397,7 @@ private Q_SLOTS:
     void logoutWithTheBackendStoppedStillSignsOut()
     {
         HomeViewmodel& model = home();
-        QVERIFY(m_backend->stop());
+        QVERIFY(m_stack.backend().stop());
         model.logout();
         QTRY_COMPARE_WITH_TIMEOUT(m_events.size(), 1, kWaitMs);
         QCOMPARE(m_events.constFirst().kind, Kind::Logout);
