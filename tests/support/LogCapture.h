@@ -5,6 +5,7 @@
 #include "logging/LoggerService.h"
 
 #include <QList>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <memory>
@@ -30,6 +31,13 @@ public:
                 found.append(record.message);
         }
         return found;
+    }
+    // Prints every message (each cut to `width` characters) into the test's output: what a failed
+    // test shows of the station.
+    void print(int width = 2000) const
+    {
+        for (const QString& line : allMessages())
+            qInfo("station: %s", qPrintable(line.left(width)));
     }
     // Every message at any level, in order.
     QStringList allMessages() const

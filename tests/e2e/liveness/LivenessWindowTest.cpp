@@ -99,8 +99,7 @@ private:
             for (auto& unit : m_units)
                 unit->printEvents();
             if (m_logs) {
-                for (const QString& line : m_logs->allMessages())
-                    qInfo("station: %s", qPrintable(line.left(2000)));
+                m_logs->print();
             }
         }
         m_window.reset();

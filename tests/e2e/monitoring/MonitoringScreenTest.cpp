@@ -150,8 +150,7 @@ private:
         if (QTest::currentTestFailed()) {
             for (auto& unit : m_units)
                 unit->printEvents();
-            for (const QString& line : m_logs->allMessages())
-                qInfo("station: %s", qPrintable(line.left(2000)));
+            m_logs->print();
         }
         m_window.reset();
         m_logs.reset();

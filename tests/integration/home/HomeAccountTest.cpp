@@ -114,8 +114,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) {
             for (auto& each : m_units)
                 each->printEvents();
-            for (const QString& line : m_logs->allMessages())
-                qInfo("station: %s", qPrintable(line.left(2000)));
+            m_logs->print();
         }
         for (const auto& model : std::as_const(m_models)) {
             if (model)

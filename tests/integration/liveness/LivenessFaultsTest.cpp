@@ -175,8 +175,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) {
             if (m_unit)
                 m_unit->printEvents();
-            for (const QString& line : m_logs->allMessages())
-                qInfo("station: %s", qPrintable(line.left(2000)));
+            m_logs->print();
         }
         for (const QPointer<SubjectViewmodel>& model : { m_model, m_quietModel }) {
             if (model)

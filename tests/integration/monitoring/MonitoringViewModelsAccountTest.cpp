@@ -137,8 +137,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) {
             for (auto& unit : m_units)
                 unit->printEvents();
-            for (const QString& line : m_logs->allMessages())
-                qInfo("station: %s", qPrintable(line.left(2000)));
+            m_logs->print();
         }
         for (const auto& model : std::as_const(m_subjects)) {
             if (model)

@@ -126,8 +126,7 @@ private Q_SLOTS:
                 qInfo("unit %s:", qPrintable(id));
                 unit->printEvents();
             }
-            for (const QString& line : m_logs->allMessages())
-                qInfo("station: %s", qPrintable(line.left(2000)));
+            m_logs->print();
         }
         for (auto& [id, s] : m_sessions)
             s->dispose();

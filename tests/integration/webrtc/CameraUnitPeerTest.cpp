@@ -183,8 +183,7 @@ private Q_SLOTS:
         // What the unit and the station did, for the reader of a failed run.
         if (QTest::currentTestFailed() && m_unit) {
             m_unit->printEvents();
-            for (const QString& line : m_logs->allMessages())
-                qInfo("station: %s", qPrintable(line.left(3000)));
+            m_logs->print(3000);
         }
         m_peer = std::make_unique<StationPeer>();
         m_unit.reset();
