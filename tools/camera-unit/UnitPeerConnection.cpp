@@ -14,6 +14,8 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <cstring>
+
 #include <QDateTime>
 #include <QPointer>
 
@@ -41,8 +43,8 @@ QString enumNick(GType type, int value)
 
 } // namespace
 
-// One outgoing track and its switches: the picture's source (its pattern goes black while off) or the
-// sound's mute switch, and the valve that holds the media back before it is encoded.
+// One outgoing track and its switches: the sound's mute switch (the picture has none: its probe paints
+// it black while off), and the valve that holds the media back before it is encoded.
 struct UnitPeerConnection::Track {
     std::unique_ptr<RtpSendTrack> rtp;
     GstElement* control = nullptr;
@@ -129,7 +131,7 @@ void UnitPeerConnection::tearDown()
     m_pipeline = nullptr;
     m_webrtc = nullptr;
     m_busy = false;
-    m_stamping = false;
+    m_showingPicture = false;
     // A new engine connection is watched again once it is connected.
     m_watchingFeedback = false;
     m_feedbackTimer.stop();
@@ -151,7 +153,7 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
         : QStringLiteral("vp8enc deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=30 "
                          "error-resilient=partitions ! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit");
     const QString description
-        = QStringLiteral("videotestsrc name=source is-live=true pattern=black "
+        = QStringLiteral("videotestsrc name=source is-live=true pattern=ball "
                          "! video/x-raw,width=%1,height=%2,framerate=30/1,format=I420 ! identity name=stamp "
                          "! valve name=hold ! queue max-size-buffers=2 ! %3 ! capsfilter name=caps")
               .arg(kWidth)
@@ -167,12 +169,11 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
     auto track = std::make_unique<Track>();
     track->rtp = std::make_unique<RtpSendTrack>(
         bin, QStringLiteral("video"), h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
-    track->control = track->rtp->element("source");
     track->hold = track->rtp->element("hold");
     GstElement* stamp = track->rtp->element("stamp");
     GstPad* stampPad = gst_element_get_static_pad(stamp, "src");
     gst_pad_add_probe(stampPad, GST_PAD_PROBE_TYPE_BUFFER,
-        reinterpret_cast<GstPadProbeCallback>(&UnitPeerConnection::stampProbe), &m_stamping, nullptr);
+        reinterpret_cast<GstPadProbeCallback>(&UnitPeerConnection::pictureProbe), &m_showingPicture, nullptr);
     gst_object_unref(stampPad);
     gst_object_unref(stamp);
     return track;
@@ -212,10 +213,11 @@ void UnitPeerConnection::setSendingAudio(bool enabled)
 void UnitPeerConnection::setSendingVideo(bool enabled)
 {
     m_sendingVideo = enabled;
-    m_stamping = enabled;
     // A disabled camera of a phone's engine sends black frames: the stream and its decoder stay up.
-    if (m_video)
-        gst_util_set_object_arg(G_OBJECT(m_video->control), "pattern", enabled ? "ball" : "black");
+    // The picture probe paints them; the source's pattern is never switched while it streams (the
+    // source frees its cached frame on that switch under its own streaming thread, which ended the
+    // unit's whole stream now and then).
+    m_showingPicture = enabled;
 }
 
 void UnitPeerConnection::setShowingTalkbackVideo(bool showing)
@@ -541,18 +543,23 @@ void UnitPeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, vo
     WebRtcBin::attachBranch(decodebin, pad, bin);
 }
 
-int UnitPeerConnection::stampProbe(GstPad*, void* info, void* context)
+int UnitPeerConnection::pictureProbe(GstPad*, void* info, void* context)
 {
-    if (!static_cast<std::atomic<bool>*>(context)->load())
-        return GST_PAD_PROBE_OK;
+    const bool showing = static_cast<std::atomic<bool>*>(context)->load();
     auto* probe = static_cast<GstPadProbeInfo*>(info);
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(probe));
     GST_PAD_PROBE_INFO_DATA(probe) = buffer;
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
-        // I420 at this width: the luma plane comes first, one byte per pixel.
-        if (map.size >= gsize(kWidth * FrameStamp::kBlock))
+        // I420: the luma plane, then the two chroma planes at half width and height.
+        constexpr gsize luma = gsize(kWidth) * kHeight;
+        constexpr gsize frame = luma + 2 * (luma / 4);
+        if (!showing && map.size >= frame) {
+            std::memset(map.data, 16, luma);
+            std::memset(map.data + luma, 128, frame - luma);
+        } else if (showing && map.size >= gsize(kWidth * FrameStamp::kBlock)) {
             FrameStamp::write(map.data, kWidth, QDateTime::currentMSecsSinceEpoch());
+        }
         gst_buffer_unmap(buffer, &map);
     }
     return GST_PAD_PROBE_OK;

@@ -99,7 +99,8 @@ private:
     static void handleStateNotify(GstElement* webrtc, void* changed, void* context);
     static void handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context);
     static void handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context);
-    static int stampProbe(GstPad* pad, void* info, void* context);
+    // Stamps the picture while the camera is on, paints it black while it is off.
+    static int pictureProbe(GstPad* pad, void* info, void* context);
     static int talkbackAudioProbe(GstPad* pad, void* info, void* context);
     static int talkbackVideoProbe(GstPad* pad, void* info, void* context);
     // "on-feedback-rtcp" of the RTP session, on a streaming thread.
@@ -126,7 +127,7 @@ private:
     nlohmann::ordered_json m_heldRemote = nlohmann::ordered_json::array();
 
     // Written on streaming threads, read by the report timer.
-    std::atomic<bool> m_stamping { false };
+    std::atomic<bool> m_showingPicture { false };
     std::atomic<int> m_talkbackBuffers { 0 };
     std::atomic<int> m_talkbackPeakPermille { 0 };
     std::atomic<int> m_talkbackFrames { 0 };

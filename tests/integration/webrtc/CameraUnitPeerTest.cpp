@@ -11,9 +11,9 @@
 #include "media/PeerConnection.h"
 #include "media/VideoRenderer.h"
 #include "messaging/Messenger.h"
-#include "messaging/model/EnableData.h"
 #include "messaging/MqttProviderImpl.h"
 #include "messaging/RtcMessage.h"
+#include "messaging/model/EnableData.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -228,7 +228,8 @@ private Q_SLOTS:
         QCOMPARE(m_peer->remote.lastFrameSize(), QSize(640, 360));
         QVERIFY(!stampOf(m_peer->remote.lastFrame()));
         QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->remoteAudioBufferCount() >= 20, kConnectMs);
-        QVERIFY2(m_peer->connection->remoteAudioPeak() < 0.01, qPrintable(QString::number(m_peer->connection->remoteAudioPeak())));
+        QVERIFY2(m_peer->connection->remoteAudioPeak() < 0.01,
+            qPrintable(QString::number(m_peer->connection->remoteAudioPeak())));
         control("video", true);
         control("audio", true);
         QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_peer->remote.lastFrame()).has_value(), kConnectMs);
@@ -310,6 +311,43 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_peer->remote.frameCount() >= frames + 30, kConnectMs);
     }
 
+    // The camera switched on and off three hundred times while the unit streams: sound and pictures keep
+    // coming, and the last picture, camera off, is black and carries no stamp. (Switching the test
+    // source's pattern under its streaming thread once ended the unit's whole stream now and then.)
+    void cameraSwitchedOftenKeepsTheStreamUp()
+    {
+        startUnit(QStringLiteral("b12"));
+        startStation(QStringLiteral("a12"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("audio", true);
+        constexpr int kSwitches = 300;
+        for (int i = 0; i < kSwitches; ++i) {
+            control("video", i % 2 == 0);
+            QTest::qWait(5);
+        }
+        const auto videoSwitches = [this] {
+            return std::count_if(m_unit->events().begin(), m_unit->events().end(), [](const Event& event) {
+                return event.value("event", "") == "applied" && event.value("subtype", "") == "video";
+            });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(videoSwitches(), kSwitches, kConnectMs);
+        const int sound = m_peer->connection->remoteAudioBufferCount();
+        const int frames = m_peer->remote.frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_peer->connection->remoteAudioBufferCount() >= sound + 100 && m_peer->remote.frameCount() >= frames + 60,
+            kConnectMs);
+        QVideoFrame last = m_peer->remote.lastFrame();
+        QVERIFY(!stampOf(last));
+        // The centre of the picture (the test source's ball moves through it): its luma, or its red
+        // byte for a packed picture.
+        QVERIFY(last.map(QVideoFrame::ReadOnly));
+        const bool planar = last.pixelFormat() == QVideoFrameFormat::Format_YUV420P;
+        const int x = last.width() / 2 * (planar ? 1 : 4);
+        const int centre = last.bits(0)[last.height() / 2 * last.bytesPerLine(0) + x];
+        last.unmap();
+        QVERIFY2(centre < 40, qPrintable(QString::number(centre)));
+    }
+
     // A unit that ends the peer connection itself: the station hears its rtc bye, and the unit's
     // side is gone, its media with it.
     void rtcByeEndsTheUnitsSide()
@@ -386,7 +424,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
         control("video", true);
         const int frames = m_peer->remote.frameCount();
-        QTRY_VERIFY_WITH_TIMEOUT(m_peer->remote.frameCount() > frames + 30 && stampOf(m_peer->remote.lastFrame()), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_peer->remote.frameCount() > frames + 30 && stampOf(m_peer->remote.lastFrame()), kConnectMs);
     }
 
     // The subject session drops its connection and makes a new one to the same unit (the parent
@@ -403,7 +442,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_peer->remote.lastFrame()).has_value(), kConnectMs);
 
         m_peer->connection->stop();
-        m_peer->connection = PeerConnection::make(m_peer->messenger, {}, stationId, unitId, &m_peer->local, &m_peer->remote);
+        m_peer->connection
+            = PeerConnection::make(m_peer->messenger, {}, stationId, unitId, &m_peer->local, &m_peer->remote);
         QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->connectionState() == PeerConnectionState::connected, kConnectMs);
         QVERIFY(m_unit->waitForEvent("peerRebuilt"));
         QTRY_VERIFY_WITH_TIMEOUT(m_peer->remote.frameCount() >= 30 && stampOf(m_peer->remote.lastFrame()), kConnectMs);
