@@ -229,16 +229,9 @@ private Q_SLOTS:
                      .status,
             200);
         m_channel->send({ { "type", "subscribe" }, { "topic", m_groupId } });
-        QTRY_VERIFY(control.get(m_stack.backend().controlUrl(QStringLiteral("push_registrations")))
-                        .json()
-                        .object()
-                        .value("channels")
-                        .toArray()
-                        .first()
-                        .toObject()
-                        .value("subscriptions")
-                        .toArray()
-                        .contains(QJsonObject { { "topic", m_groupId }, { "active", true } }));
+        QTRY_VERIFY(PushSocket::isActive(
+            control.get(m_stack.backend().controlUrl(QStringLiteral("push_registrations"))).json().object(), token,
+            m_groupId));
     }
 
     void cleanup()
