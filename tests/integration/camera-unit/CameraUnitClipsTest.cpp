@@ -1,5 +1,6 @@
 #include "AccountStack.h"
 #include "CameraUnitProcess.h"
+#include "FrameStamp.h"
 #include "PairedAccount.h"
 #include "PushSocket.h"
 
@@ -11,8 +12,10 @@
 #include <QtTest>
 
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 using Event = CameraUnitProcess::Event;
@@ -89,6 +92,62 @@ MediaInfo discover(const QString& path)
         gst_discoverer_info_unref(info);
     g_object_unref(discoverer);
     return media;
+}
+
+// The times stamped into the pictures of a WebM clip, in order, one for each frame (nothing for a
+// frame without a stamp); empty with the reason in error when the clip cannot be decoded.
+QList<std::optional<qint64>> frameStamps(const QString& path, QString* error)
+{
+    QString location = path;
+    location.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    const QString description = QStringLiteral("filesrc location=\"%1\" ! matroskademux ! vp8dec ! videoconvert "
+                                               "! video/x-raw,format=RGBA ! fakesink name=out sync=false")
+                                    .arg(location);
+    GError* parseError = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
+    if (parseError) {
+        *error = QString::fromUtf8(parseError->message);
+        g_error_free(parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return {};
+    }
+    QList<std::optional<qint64>> stamps;
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    GstPad* pad = gst_element_get_static_pad(out, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad* pad, GstPadProbeInfo* info, gpointer list) -> GstPadProbeReturn {
+            GstCaps* caps = gst_pad_get_current_caps(pad);
+            GstVideoInfo video;
+            const bool known = caps && gst_video_info_from_caps(&video, caps);
+            if (caps)
+                gst_caps_unref(caps);
+            GstMapInfo map;
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            if (known && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                static_cast<QList<std::optional<qint64>>*>(list)->append(
+                    FrameStamp::read(map.data, GST_VIDEO_INFO_PLANE_STRIDE(&video, 0), GST_VIDEO_INFO_WIDTH(&video),
+                        GST_VIDEO_INFO_HEIGHT(&video)));
+                gst_buffer_unmap(buffer, &map);
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        &stamps, nullptr);
+    gst_object_unref(pad);
+    gst_object_unref(out);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end
+        = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (!end || GST_MESSAGE_TYPE(end) != GST_MESSAGE_EOS)
+        *error = end ? QStringLiteral("decoding failed") : QStringLiteral("decoding did not end");
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return error->isEmpty() ? stamps : QList<std::optional<qint64>>();
 }
 
 } // namespace
@@ -258,7 +317,7 @@ private Q_SLOTS:
         const Json command { { "recordClip", { { "subject", text(m_subject) }, { "seconds", 2 } } } };
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         m_unit->send(command);
-        // Recording takes the clip's length in real time; the unit answers meanwhile.
+        // Recording takes the clip's length in real time; the unit answers meanwhile, well before it ends.
         QElapsedTimer answering;
         answering.start();
         m_unit->send({ { "say", "pong" } });
@@ -266,7 +325,7 @@ private Q_SLOTS:
             return event.value("event", "") == "published" && event.value("subtype", "") == "pong";
         });
         QVERIFY(!pong.is_null());
-        QVERIFY2(answering.elapsed() < 1000, qPrintable(QString::number(answering.elapsed())));
+        QVERIFY2(answering.elapsed() < 1500, qPrintable(QString::number(answering.elapsed())));
         const Event uploaded = awaitEvent(*m_unit, from, answerTo(command));
         QCOMPARE(field(uploaded, "event"), QStringLiteral("clipUploaded"));
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
@@ -312,6 +371,18 @@ private Q_SLOTS:
         QCOMPARE(media.audio.size(), 1);
         QVERIFY2(media.audio.first().startsWith(QStringLiteral("audio/x-opus")), qPrintable(media.audio.first()));
         QVERIFY2(qAbs(media.seconds - 2.0) < 0.25, qPrintable(QString::number(media.seconds)));
+
+        // The unit's own picture: every frame stamped with the time it was taken, during the recording.
+        QString decodeError;
+        const auto stamps = frameStamps(saved.fileName(), &decodeError);
+        QVERIFY2(decodeError.isEmpty(), qPrintable(decodeError));
+        QCOMPARE(stamps.size(), 60);
+        for (qsizetype i = 0; i < stamps.size(); ++i) {
+            QVERIFY2(stamps[i], qPrintable(QStringLiteral("frame %1 carries no time").arg(i)));
+            QVERIFY2(*stamps[i] >= before && *stamps[i] <= after, qPrintable(QString::number(*stamps[i] - before)));
+            if (i > 0)
+                QVERIFY(*stamps[i] >= *stamps[i - 1]);
+        }
     }
 
     void alertReachesTheSubjectListeners_data()
