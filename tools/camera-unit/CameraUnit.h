@@ -31,7 +31,9 @@ class UnitPeerConnection;
 // leaves), reports its status for each of its subjects, applies the controls the station sends and
 // answers each with the status a real unit would send, and answers calls to monitor. A station that
 // sends it signalling gets a peer connection (UnitPeerConnection) carrying a test picture and tone,
-// whose streams the station's audio, video and speakVideo controls switch.
+// whose streams the station's audio, video and speakVideo controls switch. Registered at the backend,
+// it also records clips of that picture and tone and uploads them, and sends alerts about its
+// subjects (UnitAccount), when a script asks.
 //
 // Everything it hears and does is printed through EventLog, so tests can follow it.
 class CameraUnit : public QObject {
