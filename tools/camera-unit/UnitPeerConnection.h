@@ -99,8 +99,6 @@ private:
     static void handleStateNotify(GstElement* webrtc, void* changed, void* context);
     static void handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context);
     static void handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context);
-    // Stamps the picture while the camera is on, paints it black while it is off.
-    static int pictureProbe(GstPad* pad, void* info, void* context);
     static int talkbackAudioProbe(GstPad* pad, void* info, void* context);
     static int talkbackVideoProbe(GstPad* pad, void* info, void* context);
     // "on-feedback-rtcp" of the RTP session, on a streaming thread.
@@ -126,8 +124,9 @@ private:
     std::vector<std::pair<int, QString>> m_heldLocal;
     nlohmann::ordered_json m_heldRemote = nlohmann::ordered_json::array();
 
-    // Written on streaming threads, read by the report timer.
+    // Written on the event loop, read by the frame probe on the picture's streaming thread.
     std::atomic<bool> m_showingPicture { false };
+    // Written on streaming threads, read by the report timer.
     std::atomic<int> m_talkbackBuffers { 0 };
     std::atomic<int> m_talkbackPeakPermille { 0 };
     std::atomic<int> m_talkbackFrames { 0 };

@@ -1,0 +1,56 @@
+#include "SyntheticMedia.h"
+
+#include "FrameStamp.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+QString SyntheticMedia::pictureDescription(const QString& sourceProperties)
+{
+    return QStringLiteral("videotestsrc name=source is-live=true pattern=ball %1 "
+                          "! video/x-raw,width=%2,height=%3,framerate=%4/1,format=I420 ! identity name=stamp")
+        .arg(sourceProperties)
+        .arg(kWidth)
+        .arg(kHeight)
+        .arg(kFramesPerSecond);
+}
+
+QString SyntheticMedia::toneDescription(double volume, const QString& sourceProperties)
+{
+    // Without dithering a volume of 0 stays digital silence.
+    return QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=%1 %2 ! audioconvert dithering=none "
+                          "! audioresample ! audio/x-raw,rate=%3,channels=1")
+        .arg(volume)
+        .arg(sourceProperties)
+        .arg(kToneRate);
+}
+
+void SyntheticMedia::stampFrames(GstElement* stamp, const std::atomic<bool>* showing)
+{
+    GstPad* pad = gst_element_get_static_pad(stamp, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER, &SyntheticMedia::stampProbe, const_cast<std::atomic<bool>*>(showing), nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn SyntheticMedia::stampProbe(GstPad*, GstPadProbeInfo* info, gpointer showing)
+{
+    const bool shown = static_cast<const std::atomic<bool>*>(showing)->load();
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        // I420: the luma plane, one byte per pixel, then the two chroma planes at half width and height.
+        constexpr gsize luma = gsize(kWidth) * kHeight;
+        constexpr gsize frame = luma + 2 * (luma / 4);
+        if (!shown && map.size >= frame) {
+            std::memset(map.data, 16, luma);
+            std::memset(map.data + luma, 128, frame - luma);
+        } else if (shown && map.size >= gsize(kWidth * FrameStamp::kBlock)) {
+            FrameStamp::write(map.data, kWidth, QDateTime::currentMSecsSinceEpoch());
+        }
+        gst_buffer_unmap(buffer, &map);
+    }
+    return GST_PAD_PROBE_OK;
+}
