@@ -45,7 +45,7 @@ SecretServiceSession::~SecretServiceSession()
     stop();
 }
 
-QString SecretServiceSession::start()
+QString SecretServiceSession::start(bool withKeyring)
 {
     if (!m_dir.isValid())
         return QStringLiteral("no temporary directory");
@@ -68,6 +68,10 @@ QString SecretServiceSession::start()
                 + QString::fromLocal8Bit(m_bus.readAllStandardError());
     }
     m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    if (!withKeyring) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+        return QString();
+    }
 
     // The keyring keeps its files under the test's own HOME and its sockets in a private runtime
     // directory; --unlock creates the login keyring with the password read from stdin.

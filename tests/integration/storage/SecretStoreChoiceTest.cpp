@@ -4,13 +4,14 @@
 #include "backend/storage/FallbackSecretStore.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace StoreBackends;
 
-// Which backend the station picks. Both cases run in one process on purpose: the first finds no
-// secret service at all, the second finds the private one, as a machine would after a desktop
-// session has started.
+// Which backend the station picks. The cases run in one process on purpose: the first finds no
+// bus at all, the second a bus without a secret service, the last the private one, as a machine
+// would after a desktop session has started.
 class SecretStoreChoiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -31,6 +32,25 @@ private Q_SLOTS:
         QCOMPARE(modeOf(path), 0600);
         QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("accessToken"))),
             std::optional<QString>(QStringLiteral("access-1")));
+    }
+
+    // A session bus without a secret service (a headless session): the bus says so at once, and
+    // the station does not wait out the check's ten seconds before its first request.
+    void aBusWithoutASecretServiceIsAnsweredAtOnce()
+    {
+        SecretServiceSession bareBus;
+        const QString failure = bareBus.start(false);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString path = m_dir->filePath(QStringLiteral("config/secrets.json"));
+        FallbackSecretStore store(std::make_shared<KeychainSecretStore>(QStringLiteral("wimsy-test-choice")),
+            std::make_shared<FileSecretStore>(path), std::chrono::seconds(10));
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(store.write(QStringLiteral("accessToken"), QStringLiteral("access-3")));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!store.usesSecretService());
+        QVERIFY(readAll(path).contains("access-3"));
+        bareBus.stop();
     }
 
     void usesTheSecretServiceWhenOneAnswers()

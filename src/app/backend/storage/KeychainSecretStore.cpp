@@ -1,9 +1,16 @@
 #include "backend/storage/KeychainSecretStore.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +18,36 @@
 namespace {
 
 const QString kCheckKey = QStringLiteral("secretServiceCheck");
+const QString kSecretServiceName = QStringLiteral("org.freedesktop.secrets");
+// Names the connections made to ask the bus, one per question.
+std::atomic<int> s_busQueries { 0 };
+
+QString busQueryName()
+{
+    return QStringLiteral("wimsy-secret-service-query-%1").arg(++s_busQueries);
+}
+
+QString noBusReason(const QDBusConnection& bus)
+{
+    const QString reason = bus.lastError().message();
+    return reason.isEmpty() ? QStringLiteral("no session bus") : QStringLiteral("no session bus: ") + reason;
+}
+
+// One call to the bus itself, answered or failed within the time (the bus answers name queries in
+// milliseconds). The reply, or nothing when the call failed.
+QCoro::Task<std::optional<QDBusMessage>> askBus(
+    QDBusConnection bus, const QString& method, const QVariantList& arguments, std::chrono::milliseconds timeout)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), method);
+    message.setArguments(arguments);
+    QDBusPendingCallWatcher watcher(bus.asyncCall(message, int(timeout.count())));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    if (watcher.isError())
+        co_return std::nullopt;
+    co_return watcher.reply();
+}
 
 struct JobOutcome {
     QKeychain::Error error = QKeychain::NoError;
@@ -86,8 +123,39 @@ QCoro::Task<void> KeychainSecretStore::remove(QString key)
         raise(QStringLiteral("removing"), key, outcome);
 }
 
+QCoro::Task<QString> KeychainSecretStore::absentFromBus(std::chrono::milliseconds timeout)
+{
+    // A connection of its own, made for this question: the shared one would keep a failed first
+    // attempt for the rest of the run, while a desktop session may start its bus later.
+    const QString name = busQueryName();
+    // The address as the environment gives it now (Qt keeps the first one it resolved).
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    const QDBusConnection bus = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
+                                                  : QDBusConnection::connectToBus(address, name);
+    QString answer;
+    if (!bus.isConnected()) {
+        answer = noBusReason(bus);
+    } else {
+        QVariantList serviceName;
+        serviceName.append(kSecretServiceName);
+        const std::optional<QDBusMessage> owned
+            = co_await askBus(bus, QString::fromLatin1("NameHasOwner"), serviceName, timeout);
+        std::optional<QDBusMessage> activatable;
+        if (owned && !owned->arguments().value(0).toBool())
+            activatable = co_await askBus(bus, QString::fromLatin1("ListActivatableNames"), QVariantList(), timeout);
+        if (!owned || (!owned->arguments().value(0).toBool() && !activatable))
+            answer = QString::fromLatin1("the session bus does not answer");
+        else if (activatable && !activatable->arguments().value(0).toStringList().contains(kSecretServiceName))
+            answer = QString::fromLatin1("the session bus has no secret service");
+    }
+    QDBusConnection::disconnectFromBus(name);
+    co_return answer;
+}
+
 QCoro::Task<QString> KeychainSecretStore::check(std::chrono::milliseconds timeout)
 {
+    if (const QString absent = co_await absentFromBus(timeout); !absent.isEmpty())
+        co_return absent;
     // A write, not a read: a service that is reachable but has no usable collection (a headless
     // session without a keyring) answers reads and only fails, or waits for a prompt, on writes.
     auto* writer = new QKeychain::WritePasswordJob(m_service);

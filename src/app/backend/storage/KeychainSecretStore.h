@@ -19,9 +19,13 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
     // Whether a secret service stores and removes an entry within the time: the empty text when it
-    // does, otherwise why not.
+    // does, otherwise why not. The session bus is asked first whether a secret service is there or
+    // can be started; without one the answer comes at once instead of after the time.
     QCoro::Task<QString> check(std::chrono::milliseconds timeout);
 
 private:
+    // Why the session bus has no secret service to offer; the empty text when it has one.
+    static QCoro::Task<QString> absentFromBus(std::chrono::milliseconds timeout);
+
     QString m_service;
 };

@@ -17,8 +17,14 @@ QString PreferenceStore::defaultDirectory()
 std::shared_ptr<PreferenceStore> PreferenceStore::createDefault()
 {
     const QString directory = defaultDirectory();
-    auto secrets = std::make_shared<FallbackSecretStore>(std::make_shared<KeychainSecretStore>(),
-        std::make_shared<FileSecretStore>(directory + QStringLiteral("/secrets.json")));
+    auto file = std::make_shared<FileSecretStore>(directory + QStringLiteral("/secrets.json"));
+    // The local demo keeps its credentials in the private file: a desktop that starts a keyring on
+    // demand would otherwise ask for a new keyring's password before the station is seen.
+    std::shared_ptr<SecretStore> secrets;
+    if (qEnvironmentVariable("WIMSY_SECRET_STORE") == QLatin1String("file"))
+        secrets = std::move(file);
+    else
+        secrets = std::make_shared<FallbackSecretStore>(std::make_shared<KeychainSecretStore>(), std::move(file));
     return std::make_shared<PreferenceStore>(directory + QStringLiteral("/preferences.conf"), std::move(secrets));
 }
 
