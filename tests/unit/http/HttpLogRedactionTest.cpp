@@ -68,6 +68,12 @@ void HttpLogRedactionTest::masksJsonBodies_data()
         << QStringLiteral(
                R"({"oldPassword":"***","newPassword":"***","apiKey":"***","fcmToken":"***","x":null,"password":null})");
     QTest::newRow("not JSON") << QByteArray("plain text") << QStringLiteral("plain text");
+    const QByteArray signedList = "{\"content\":[{\"url\":\"https://b.example/clips/c1?expires=99&signature=abc%2Fd\","
+                                  "\"name\":\"x\"}],\"next\":\"https://b.example/list?page=2\"}";
+    const QString maskedList
+        = QStringLiteral("{\"content\":[{\"url\":\"https://b.example/clips/c1?expires=99&signature=***\","
+                         "\"name\":\"x\"}],\"next\":\"https://b.example/list?page=2\"}");
+    QTest::newRow("signed clip links") << signedList << maskedList;
 }
 
 void HttpLogRedactionTest::masksJsonBodies()
@@ -82,13 +88,17 @@ void HttpLogRedactionTest::masksCredentialQueryValues_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("logged");
     const QString base = QStringLiteral("https://backend.example/wimsy2-controller/v1/");
-    QTest::newRow("pairing code") << base + "pairing_codes?pairingCode=12345"
-                                  << base + "pairing_codes?pairingCode=***";
+    QTest::newRow("pairing code") << base + "pairing_codes?pairingCode=12345" << base + "pairing_codes?pairingCode=***";
     QTest::newRow("among others") << base + "subject/video/all?subjectId=s%201&pairingCode=12345&page=2"
                                   << base + "subject/video/all?subjectId=s%201&pairingCode=***&page=2";
-    QTest::newRow("other parameters stay") << base + "users/newsletter?newsletterAllowed=true"
-                                           << base + "users/newsletter?newsletterAllowed=true";
+    QTest::newRow("other parameters stay")
+        << base + "users/newsletter?newsletterAllowed=true" << base + "users/newsletter?newsletterAllowed=true";
     QTest::newRow("no query") << base + "settings" << base + "settings";
+    QTest::newRow("signed clip link") << base + "clips/c1/file?expires=1797385740429&signature=Zm9v%2Bbar"
+                                      << base + "clips/c1/file?expires=1797385740429&signature=***";
+    QTest::newRow("another service's signature")
+        << QStringLiteral("https://store.example/c1.webm?X-Amz-Expires=600&X-Amz-Signature=f00d")
+        << QStringLiteral("https://store.example/c1.webm?X-Amz-Expires=600&X-Amz-Signature=***");
 }
 
 void HttpLogRedactionTest::masksCredentialQueryValues()

@@ -37,6 +37,20 @@ const QSet<QString> notInDetail {
 
 const QSet<QString> credentialQueryKeys { QStringLiteral("pairingCode") };
 
+// A signed link (a clip's address) is a credential until it expires: whoever holds it may fetch
+// the clip. Its signature parameter is masked, whatever the signing service calls it
+// ("signature", "Signature", "X-Amz-Signature", ...).
+bool isCredentialQueryKey(const QString& name)
+{
+    return credentialQueryKeys.contains(name) || name.endsWith(QLatin1String("signature"), Qt::CaseInsensitive);
+}
+
+// A text that is an http(s) address with a query, as the clip lists carry them.
+bool looksLikeLink(const std::string& text)
+{
+    return (text.rfind("https://", 0) == 0 || text.rfind("http://", 0) == 0) && text.find('?') != std::string::npos;
+}
+
 const std::set<std::string> credentialKeys { "password", "oldPassword", "newPassword", "accessToken", "refreshToken",
     "token", "apiKey", "fcmToken", "credential" };
 
@@ -58,7 +72,7 @@ QString uriText(const QUrl& url)
     QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyEncoded);
     bool masked = false;
     for (auto& [name, value] : items) {
-        if (credentialQueryKeys.contains(name)) {
+        if (isCredentialQueryKey(name)) {
             value = mask;
             masked = true;
         }
@@ -98,6 +112,8 @@ nlohmann::ordered_json maskJson(const nlohmann::ordered_json& value)
             masked.push_back(maskJson(item));
         return masked;
     }
+    if (value.is_string() && looksLikeLink(value.get_ref<const std::string&>()))
+        return uriText(QUrl(QString::fromStdString(value.get<std::string>()))).toStdString();
     return value;
 }
 
