@@ -159,7 +159,10 @@ private Q_SLOTS:
         QVERIFY(joinGroup());
         // At the moment the list changes, the pong must already be on its way.
         QList<int> pongsWhenListed;
-        connect(m_discoverer.get(), &DeviceDiscoverer::updates, this,
+        // The connection ends with this function (its list lives on the stack); later updates of
+        // the discoverer, which outlives it, must not reach the list.
+        QObject scope;
+        connect(m_discoverer.get(), &DeviceDiscoverer::updates, &scope,
             [&] { pongsWhenListed.append(stationPublished(QStringLiteral("pong"))); });
 
         CameraUnitProcess& unit = startUnit(QStringLiteral("unit-C"), { QStringLiteral("s1") });
