@@ -368,7 +368,10 @@ private Q_SLOTS:
         QCOMPARE(m_server->notifications().size(), before);
         QVERIFY(!topicActive(fcmToken, oldGroup));
         QVERIFY(!channel().topics().contains(oldGroup));
-        QCOMPARE(m_logs->count(LogLevel::debug, QStringLiteral("Push message dropped, topic not subscribed: ")), 1);
+        // The clip, and the old group's news that this device left it.
+        const QString dropped = QStringLiteral("Push message dropped, topic not subscribed: ");
+        QVERIFY(m_logs->count(LogLevel::debug, dropped) >= 1);
+        QCOMPARE(m_logs->count(LogLevel::debug, dropped), m_logs->count(LogLevel::debug, dropped + oldGroup));
     }
 
     void withoutBusOneWarning()

@@ -33,7 +33,10 @@ void PlatformHelperOthers::initLocalNotificationsPlugin(TapHandler onTap)
     m_warned = false;
     // A connection of its own, opened now: the session bus's address is read at this moment.
     QDBusConnection::disconnectFromBus(kConnectionName);
-    m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+    // The address as it is now (the bus library keeps the first one it read for good).
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    m_bus = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName)
+                              : QDBusConnection::connectToBus(address, kConnectionName);
     if (!m_bus.isConnected()) {
         warnOnce(QStringLiteral("no session bus"));
         return;
