@@ -103,7 +103,8 @@ void initDependencies()
         std::make_shared<SubjectNotificationsRepositoryImpl>(client, preferences));
     registry.registerSingletonSafe(std::make_shared<NotificationsService>(NotificationsService::Services {
         notifications, subjects, users, preferences, registry.getShared<PlatformHelper>(), push }));
-    const auto cleanData = std::make_shared<CleanDataUseCase>(storage, subjects, devices, users, signInState);
+    const auto cleanData = std::make_shared<CleanDataUseCase>(
+        storage, subjects, devices, users, signInState, registry.getShared<PlatformHelper>());
     registry.registerSingletonSafe(cleanData);
     cleanWhenSessionEnds(*client, cleanData);
     registry.registerSingletonSafe(

@@ -14,6 +14,7 @@
 #include "backend/push/VideoCreatedData.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
+#include "backend/usecase/CleanDataUseCase.h"
 #include "core/ServiceRegistry.h"
 #include "core/platform/PlatformHelper.h"
 
@@ -302,6 +303,17 @@ private Q_SLOTS:
         QTRY_COMPARE(selection->selected, QStringList { m_subjectId });
         QCOMPARE(recordings.size(), 1);
         QCOMPARE(raised.size(), 2);
+    }
+
+    void signOutWithdrawsTheNotification()
+    {
+        receive();
+        push(m_groupId, clip(m_subjectId, QStringLiteral("clip-1")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->notifications().isEmpty(), 20000);
+        const uint shown = m_server->notifications().last().id;
+        QTest::qWait(100);
+        QVERIFY(QCoro::waitFor(m_station->get<CleanDataUseCase>().execute()).isSuccess());
+        QTRY_VERIFY(m_server->closed().contains(shown));
     }
 
     void tokenAndQueuedClipSurviveARestart()
