@@ -1,17 +1,13 @@
 #pragma once
 
 #include "BackendSession.h"
+#include "UnitBackendClient.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
-
-#include <functional>
-
-class QNetworkReply;
 
 // Makes the unit a device of an account at the development backend: registers it with its
 // capabilities (so the station's device list shows them), joins the account with a pairing code the
@@ -48,15 +44,13 @@ Q_SIGNALS:
     void failed(int status, const QString& error);
 
 private:
-    using Reply = std::function<void(const nlohmann::ordered_json&)>;
-    QNetworkRequest request(const QString& path) const;
-    void post(const QString& path, const nlohmann::ordered_json& body, Reply onReply);
-    void handle(QNetworkReply* reply, const QString& path, Reply onReply);
+    void post(const QString& path, const nlohmann::ordered_json& body, UnitBackendClient::Reply onReply);
+    void fail(int status, const QString& error);
     // Keeps the account of a generate or consume answer; false (and failed) when it has none.
     bool takeAccount(const nlohmann::ordered_json& answer, const QString& path);
     void generate();
 
     Request m_request;
     BackendSession m_session;
-    QNetworkAccessManager m_network;
+    UnitBackendClient m_client;
 };

@@ -1,8 +1,10 @@
 #include "CameraUnit.h"
 
 #include "AudioLevelSource.h"
+#include "ClipRecorder.h"
 #include "EventLog.h"
 #include "ReceivedPublication.h"
+#include "UnitAccount.h"
 #include "UnitMqttClient.h"
 #include "UnitPeerConnection.h"
 
@@ -25,6 +27,8 @@
 #include "messaging/model/TorchData.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <exception>
@@ -32,6 +36,8 @@
 namespace {
 
 constexpr int kLastWordsMs = 3000;
+// A phone's clips are short; a minute bounds what a script can ask the simulated unit to record.
+constexpr int kMaxClipSeconds = 60;
 
 std::string text(const QString& value)
 {
@@ -59,6 +65,12 @@ CameraUnit::CameraUnit(CameraUnitOptions options, AudioLevelSource& audio, QObje
 }
 
 CameraUnit::~CameraUnit() = default;
+
+void CameraUnit::setBackendSession(BackendSession session)
+{
+    m_account = std::make_unique<UnitAccount>(
+        UnitBackendClient::Settings { m_options.backend, m_options.apiKey, m_options.caFile }, std::move(session));
+}
 
 QString CameraUnit::prefix() const
 {
@@ -484,6 +496,10 @@ void CameraUnit::runCommand(const nlohmann::ordered_json& command)
                 wireName(RtcMessageSubtype::bye), std::nullopt);
             if (m_peers.erase(station) > 0)
                 EventLog::write({ { "event", "peerClosed" }, { "station", text(station) } });
+        } else if (command.contains("recordClip")) {
+            recordClip(command);
+        } else if (command.contains("alert")) {
+            sendAlert(command);
         } else if (command.contains("drop")) {
             // Gone without a word, as when the phone loses its network.
             m_audio.stop();
@@ -496,6 +512,102 @@ void CameraUnit::runCommand(const nlohmann::ordered_json& command)
             throw std::invalid_argument("unknown command");
         }
     } catch (const std::exception& error) {
-        EventLog::write({ { "event", "scriptError" }, { "command", command }, { "error", error.what() } });
+        reportScriptError(command, QString::fromUtf8(error.what()));
     }
+}
+
+void CameraUnit::reportScriptError(const nlohmann::ordered_json& command, const QString& error, int status)
+{
+    nlohmann::ordered_json event { { "event", "scriptError" }, { "command", command }, { "error", text(error) } };
+    if (status > 0)
+        event["status"] = status;
+    EventLog::write(event);
+}
+
+UnitAccount& CameraUnit::account(const char* command) const
+{
+    if (!m_account)
+        throw std::invalid_argument(std::string(command)
+            + ": the unit has no backend session (it registers with --backend, --api-key and --pairing-code)");
+    return *m_account;
+}
+
+QString CameraUnit::commandSubject(const nlohmann::ordered_json& arguments, const char* command) const
+{
+    const auto subject = arguments.is_object() ? arguments.find("subject") : arguments.end();
+    if (subject == arguments.end() || !subject->is_string() || subject->get<std::string>().empty())
+        throw std::invalid_argument(std::string(command) + ": \"subject\" must be a subject id");
+    const QString subjectId = QString::fromStdString(subject->get<std::string>());
+    if (!m_options.subjectIds.contains(subjectId))
+        throw std::invalid_argument(std::string(command) + ": the unit watches no subject " + text(subjectId));
+    return subjectId;
+}
+
+void CameraUnit::recordClip(const nlohmann::ordered_json& command)
+{
+    const auto& arguments = command.at("recordClip");
+    UnitAccount& unitAccount = account("recordClip");
+    const QString subjectId = commandSubject(arguments, "recordClip");
+    const auto seconds = arguments.find("seconds");
+    if (seconds == arguments.end() || !seconds->is_number_integer() || seconds->get<qint64>() < 1
+        || seconds->get<qint64>() > kMaxClipSeconds)
+        throw std::invalid_argument(
+            "recordClip: \"seconds\" must be a whole number from 1 to " + std::to_string(kMaxClipSeconds));
+    if (!m_clipDir)
+        m_clipDir = std::make_unique<QTemporaryDir>();
+    if (!m_clipDir->isValid())
+        throw std::runtime_error("recordClip: no folder for the clip: " + text(m_clipDir->errorString()));
+    const QString filePath = m_clipDir->filePath(QStringLiteral("clip-%1.webm").arg(++m_clipCount));
+    const qint64 createdAt = QDateTime::currentMSecsSinceEpoch();
+
+    // Records while the unit goes on serving its stations; the upload follows the finished file.
+    auto* recorder = new ClipRecorder(filePath, int(seconds->get<qint64>()), m_options.toneVolume, this);
+    connect(recorder, &ClipRecorder::failed, this, [recorder, command](const QString& error) {
+        recorder->deleteLater();
+        reportScriptError(command, QStringLiteral("recordClip: ") + error);
+    });
+    connect(recorder, &ClipRecorder::finished, this, [recorder, command, subjectId, filePath, createdAt, &unitAccount] {
+        recorder->deleteLater();
+        unitAccount.uploadClip(
+            subjectId, filePath, createdAt,
+            [subjectId, filePath](const Content& content) {
+                QFile::remove(filePath);
+                EventLog::write({ { "event", "clipUploaded" }, { "subject", text(subjectId) },
+                    { "objectUuid", text(content.objectUuid) } });
+            },
+            [command, filePath](int status, const QString& error) {
+                QFile::remove(filePath);
+                reportScriptError(command,
+                    status > 0
+                        ? QStringLiteral("recordClip: the upload was answered with HTTP %1: %2").arg(status).arg(error)
+                        : QStringLiteral("recordClip: the upload got no answer: ") + error,
+                    status);
+            });
+    });
+    recorder->start();
+}
+
+void CameraUnit::sendAlert(const nlohmann::ordered_json& command)
+{
+    const auto& arguments = command.at("alert");
+    UnitAccount& unitAccount = account("alert");
+    const QString subjectId = commandSubject(arguments, "alert");
+    const auto type = arguments.find("statusType");
+    // Any text goes out as it is, so a station can also be sent a type it does not know.
+    if (type == arguments.end() || !type->is_string() || type->get<std::string>().empty())
+        throw std::invalid_argument("alert: \"statusType\" must be a status type such as \"BABY_CRY_DETECTED\"");
+    const FirebaseStatus status { subjectId, QDateTime::currentMSecsSinceEpoch(),
+        QString::fromStdString(type->get<std::string>()), m_options.deviceId };
+    unitAccount.sendStatus(
+        status,
+        [status] {
+            EventLog::write({ { "event", "alertSent" }, { "subject", text(status.fromSubject) },
+                { "statusType", text(status.statusType) } });
+        },
+        [command](int code, const QString& error) {
+            reportScriptError(command,
+                code > 0 ? QStringLiteral("alert: answered with HTTP %1: %2").arg(code).arg(error)
+                         : QStringLiteral("alert: no answer: ") + error,
+                code);
+        });
 }

@@ -21,6 +21,8 @@
 #include <optional>
 
 class AudioLevelSource;
+class QTemporaryDir;
+class UnitAccount;
 class UnitMqttClient;
 class UnitPeerConnection;
 
@@ -29,7 +31,9 @@ class UnitPeerConnection;
 // leaves), reports its status for each of its subjects, applies the controls the station sends and
 // answers each with the status a real unit would send, and answers calls to monitor. A station that
 // sends it signalling gets a peer connection (UnitPeerConnection) carrying a test picture and tone,
-// whose streams the station's audio, video and speakVideo controls switch.
+// whose streams the station's audio, video and speakVideo controls switch. Registered at the backend,
+// it also records clips of that picture and tone and uploads them, and sends alerts about its
+// subjects (UnitAccount), when a script asks.
 //
 // Everything it hears and does is printed through EventLog, so tests can follow it.
 class CameraUnit : public QObject {
@@ -39,7 +43,7 @@ public:
     ~CameraUnit() override;
 
     // The account the unit registered in, when it did: kept for its calls to the backend.
-    void setBackendSession(BackendSession session) { m_backendSession = std::move(session); }
+    void setBackendSession(BackendSession session);
 
     void start();
     // Says bye, leaves the broker and finishes.
@@ -79,8 +83,20 @@ private:
     void publishCamera();
     void updateActivity(int level);
 
+    // The scripted recordClip and alert: checked at once, finished later (scriptError either way).
+    void recordClip(const nlohmann::ordered_json& command);
+    void sendAlert(const nlohmann::ordered_json& command);
+    // The subject a recordClip or alert names, which the unit must watch, and the account to tell.
+    QString commandSubject(const nlohmann::ordered_json& arguments, const char* command) const;
+    UnitAccount& account(const char* command) const;
+    // status: the HTTP status of a refusal, 0 when there is none.
+    static void reportScriptError(const nlohmann::ordered_json& command, const QString& error, int status = 0);
+
     CameraUnitOptions m_options;
-    std::optional<BackendSession> m_backendSession;
+    std::unique_ptr<UnitAccount> m_account;
+    // Where recorded clips wait for their upload; made on the first recording.
+    std::unique_ptr<QTemporaryDir> m_clipDir;
+    int m_clipCount = 0;
     AudioLevelSource& m_audio;
     std::unique_ptr<UnitMqttClient> m_client;
     UnitState m_state;

@@ -1,7 +1,7 @@
 #include "UnitPeerConnection.h"
 
 #include "EventLog.h"
-#include "FrameStamp.h"
+#include "SyntheticMedia.h"
 
 #include "media/RtpSendTrack.h"
 #include "media/SdpPayloadTypes.h"
@@ -25,8 +25,6 @@ constexpr int kFeedbackReportMs = 1000;
 const QString kTransportWideCc
     = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
 constexpr int kTransportWideCcId = 1;
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
 
 std::string unitText(const QString& value)
 {
@@ -150,13 +148,8 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
                          "! rtph264pay name=payloader pt=102 config-interval=-1 aggregate-mode=zero-latency")
         : QStringLiteral("vp8enc deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=30 "
                          "error-resilient=partitions ! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit");
-    const QString description
-        = QStringLiteral("videotestsrc name=source is-live=true pattern=black "
-                         "! video/x-raw,width=%1,height=%2,framerate=30/1,format=I420 ! identity name=stamp "
-                         "! valve name=hold ! queue max-size-buffers=2 ! %3 ! capsfilter name=caps")
-              .arg(kWidth)
-              .arg(kHeight)
-              .arg(encoder);
+    const QString description = SyntheticMedia::pictureDescription(QStringLiteral("black"))
+        + QStringLiteral(" ! valve name=hold ! queue max-size-buffers=2 ! %1 ! capsfilter name=caps").arg(encoder);
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
     if (!bin) {
@@ -170,22 +163,16 @@ std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeVideoTrack()
     track->control = track->rtp->element("source");
     track->hold = track->rtp->element("hold");
     GstElement* stamp = track->rtp->element("stamp");
-    GstPad* stampPad = gst_element_get_static_pad(stamp, "src");
-    gst_pad_add_probe(stampPad, GST_PAD_PROBE_TYPE_BUFFER,
-        reinterpret_cast<GstPadProbeCallback>(&UnitPeerConnection::stampProbe), &m_stamping, nullptr);
-    gst_object_unref(stampPad);
+    SyntheticMedia::stampFrames(stamp, &m_stamping);
     gst_object_unref(stamp);
     return track;
 }
 
 std::unique_ptr<UnitPeerConnection::Track> UnitPeerConnection::makeAudioTrack()
 {
-    // Without dithering a volume of 0 stays digital silence.
-    const QString description
-        = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=%1 ! audioconvert dithering=none "
-                         "! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=volume mute=true "
-                         "! valve name=hold ! opusenc ! rtpopuspay name=payloader pt=111 ! capsfilter name=caps")
-              .arg(m_settings.toneVolume);
+    const QString description = SyntheticMedia::toneDescription(m_settings.toneVolume)
+        + QStringLiteral(" ! volume name=volume mute=true ! valve name=hold ! opusenc ! rtpopuspay name=payloader "
+                         "pt=111 ! capsfilter name=caps");
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
     if (!bin) {
@@ -539,23 +526,6 @@ void UnitPeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, vo
     gst_object_unref(outPad);
     gst_object_unref(out);
     WebRtcBin::attachBranch(decodebin, pad, bin);
-}
-
-int UnitPeerConnection::stampProbe(GstPad*, void* info, void* context)
-{
-    if (!static_cast<std::atomic<bool>*>(context)->load())
-        return GST_PAD_PROBE_OK;
-    auto* probe = static_cast<GstPadProbeInfo*>(info);
-    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(probe));
-    GST_PAD_PROBE_INFO_DATA(probe) = buffer;
-    GstMapInfo map;
-    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
-        // I420 at this width: the luma plane comes first, one byte per pixel.
-        if (map.size >= gsize(kWidth * FrameStamp::kBlock))
-            FrameStamp::write(map.data, kWidth, QDateTime::currentMSecsSinceEpoch());
-        gst_buffer_unmap(buffer, &map);
-    }
-    return GST_PAD_PROBE_OK;
 }
 
 int UnitPeerConnection::talkbackAudioProbe(GstPad*, void* info, void* context)

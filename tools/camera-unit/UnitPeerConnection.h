@@ -99,7 +99,6 @@ private:
     static void handleStateNotify(GstElement* webrtc, void* changed, void* context);
     static void handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context);
     static void handleDecodedPad(GstElement* decodebin, GstPad* pad, void* context);
-    static int stampProbe(GstPad* pad, void* info, void* context);
     static int talkbackAudioProbe(GstPad* pad, void* info, void* context);
     static int talkbackVideoProbe(GstPad* pad, void* info, void* context);
     // "on-feedback-rtcp" of the RTP session, on a streaming thread.

@@ -77,16 +77,8 @@ void DevBackendPushEventsTest::initTestCase()
                  .status,
         200);
     m_channel->send({ { "type", "subscribe" }, { "topic", m_station.groupId } });
-    QTRY_VERIFY(http.get(m_backend.control(u"push_registrations"_s))
-                    .json()
-                    .object()
-                    .value("channels")
-                    .toArray()
-                    .first()
-                    .toObject()
-                    .value("subscriptions")
-                    .toArray()
-                    .contains(QJsonObject { { "topic", m_station.groupId }, { "active", true } }));
+    QTRY_VERIFY(PushSocket::isActive(
+        http.get(m_backend.control(u"push_registrations"_s)).json().object(), m_token, m_station.groupId));
 }
 
 QJsonObject DevBackendPushEventsTest::perform(Event event)

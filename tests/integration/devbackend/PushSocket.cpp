@@ -1,6 +1,7 @@
 #include "PushSocket.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,4 +78,16 @@ bool PushSocket::staysQuiet(int ms)
 {
     QTest::qWait(ms);
     return m_frames.isEmpty();
+}
+
+bool PushSocket::isActive(const QJsonObject& registrations, const QString& token, const QString& topic)
+{
+    for (const auto& channel : registrations.value("channels").toArray()) {
+        if (channel.toObject().value("fcmToken").toString() == token)
+            return channel.toObject()
+                .value("subscriptions")
+                .toArray()
+                .contains(QJsonObject { { "topic", topic }, { "active", true } });
+    }
+    return false;
 }

@@ -32,6 +32,9 @@ public:
     QJsonObject takeMessage(QJsonObject* frame = nullptr);
     // True when no frame arrives within the time.
     bool staysQuiet(int ms = 300);
+    // Whether the test-control listing "push_registrations" shows the token's subscription to the
+    // topic in effect.
+    static bool isActive(const QJsonObject& registrations, const QString& token, const QString& topic);
 
 private:
     QUrl m_url;
