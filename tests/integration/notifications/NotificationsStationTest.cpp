@@ -12,6 +12,7 @@
 #include "backend/push/NotificationsService.h"
 #include "backend/push/PushChannel.h"
 #include "backend/push/VideoCreatedData.h"
+#include "backend/repository/SubjectNotificationsRepository.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "backend/storage/PreferenceStore.h"
 #include "backend/usecase/CleanDataUseCase.h"
@@ -29,8 +30,9 @@ namespace {
 
 class FakeMonitoredSubject : public MonitoredSubject {
 public:
-    Notifications currentNotificationsSettings() const override { return {}; }
+    Notifications currentNotificationsSettings() const override { return settings; }
     void updateActiveState(ActiveState) override { }
+    Notifications settings;
 };
 
 class FakeSelection : public MonitoringSelection {
@@ -314,6 +316,71 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(QCoro::waitFor(m_station->get<CleanDataUseCase>().execute()).isSuccess());
         QTRY_VERIFY(m_server->closed().contains(shown));
+    }
+
+    void cameraUnitClipAndAlerts_data()
+    {
+        QTest::addColumn<QString>("statusType");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("body");
+
+        QTest::newRow("awake, switch on") << "NOISE_LEVEL_EXCEEDED"
+                                          << "childAwake" << true << "Ema is awake...";
+        QTest::newRow("awake, switch off") << "NOISE_LEVEL_EXCEEDED"
+                                           << "childAwake" << false << "";
+        QTest::newRow("low battery, switch on") << "LOW_BATTERY_LEVEL"
+                                                << "batteryLowLevel" << true << "Ema has a low battery level...";
+        QTest::newRow("low battery, switch off") << "LOW_BATTERY_LEVEL"
+                                                 << "batteryLowLevel" << false << "";
+        QTest::newRow("cry: always") << "BABY_CRY_DETECTED"
+                                     << "childAwake" << false << "Ema Baby cry was detected.";
+    }
+    void cameraUnitClipAndAlerts()
+    {
+        QFETCH(QString, statusType);
+        QFETCH(QString, setting);
+        QFETCH(bool, on);
+        QFETCH(QString, body);
+        receive();
+        QString unitId;
+        auto unit
+            = m_account->pairUnit(m_station->deviceId(), m_groupId, m_subjectId, QStringLiteral("Nursery"), &unitId);
+        QVERIFY(unit);
+        if (!unit->waitForEvent("ready")) {
+            unit->printEvents();
+            QFAIL("the unit is not ready");
+        }
+
+        // A clip the unit records: the notification is titled with the child's name.
+        const qsizetype before = m_server->notifications().size();
+        unit->send({ { "recordClip", { { "subject", m_subjectId.toStdString() }, { "seconds", 1 } } } });
+        QVERIFY(unit->waitForEvent("clipUploaded", 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->notifications().size(), before + 1, 20000);
+        QCOMPARE(m_server->notifications().last().summary, QStringLiteral("Ema"));
+        QCOMPARE(m_server->notifications().last().body, kClipText);
+
+        // The child open in monitoring, as its subject view model subscribes it.
+        const auto subject = std::make_shared<FakeMonitoredSubject>();
+        const int index = Notifications::staticMetaObject.indexOfProperty(setting.toLatin1().constData());
+        QVERIFY(index >= 0);
+        Notifications::staticMetaObject.property(index).writeOnGadget(&subject->settings, on);
+        ServiceRegistry::instance().registerSingletonSafe<MonitoredSubject>(subject, m_subjectId);
+        QVERIFY(QCoro::waitFor(m_station->get<SubjectNotificationsRepository>().subscribe(m_subjectId)).isSuccess());
+
+        unit->send(
+            { { "alert", { { "subject", m_subjectId.toStdString() }, { "statusType", statusType.toStdString() } } } });
+        QVERIFY(unit->waitForEvent("alertSent"));
+        QTRY_COMPARE_WITH_TIMEOUT(queued(token()), 0, 20000);
+        QTest::qWait(300);
+        if (body.isEmpty()) {
+            QCOMPARE(m_server->notifications().size(), before + 1);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->notifications().size(), before + 2, 20000);
+            QCOMPARE(m_server->notifications().last().summary, QStringLiteral("Ema"));
+            QCOMPARE(m_server->notifications().last().body, body);
+        }
+        QVERIFY(unit->stop());
     }
 
     void tokenAndQueuedClipSurviveARestart()
