@@ -14,6 +14,7 @@
 #include "CameraUnitProcess.h"
 #include "PairedAccount.h"
 #include "PrivateSessionBus.h"
+#include "RatioReporter.h"
 #include "RecordingNotificationServer.h"
 #include "StationServices.h"
 #include "TestCertificateAuthority.h"
@@ -241,19 +242,6 @@ void bareWebSocketEcho(benchmark::State& state)
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
     }
 }
-
-// Remembers each benchmark's time per iteration, for the closing note.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(clipUploadToNotify)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "AccountStack.h"
+#include "FakeMonitoring.h"
 #include "FreePort.h"
 #include "LogCapture.h"
 #include "PairedAccount.h"
@@ -27,23 +28,6 @@
 #include <QtTest>
 
 namespace {
-
-class FakeMonitoredSubject : public MonitoredSubject {
-public:
-    Notifications currentNotificationsSettings() const override { return settings; }
-    void updateActiveState(ActiveState) override { }
-    Notifications settings;
-};
-
-class FakeSelection : public MonitoringSelection {
-public:
-    bool selectSubjectWithId(const QString& subjectId) override
-    {
-        selected.append(subjectId);
-        return true;
-    }
-    QStringList selected;
-};
 
 const QString kClipText = QStringLiteral("made a new video motion detection...");
 
@@ -310,8 +294,9 @@ private Q_SLOTS:
     void signOutWithdrawsTheNotification()
     {
         receive();
+        const qsizetype before = m_server->notifications().size();
         push(m_groupId, clip(m_subjectId, QStringLiteral("clip-1")));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->notifications().isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->notifications().size(), before + 1, 20000);
         const uint shown = m_server->notifications().last().id;
         QTest::qWait(100);
         QVERIFY(QCoro::waitFor(m_station->get<CleanDataUseCase>().execute()).isSuccess());

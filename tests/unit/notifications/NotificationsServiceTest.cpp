@@ -1,3 +1,4 @@
+#include "FakeMonitoring.h"
 #include "FakeRepositories.h"
 #include "LogCapture.h"
 #include "RecordingPlatformHelper.h"
@@ -21,25 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-// The monitoring screen's subject as an alert sees it.
-class FakeMonitoredSubject : public MonitoredSubject {
-public:
-    Notifications currentNotificationsSettings() const override { return settings; }
-    void updateActiveState(ActiveState state) override { states.append(state); }
-    Notifications settings;
-    QList<ActiveState> states;
-};
-
-class FakeSelection : public MonitoringSelection {
-public:
-    bool selectSubjectWithId(const QString& subjectId) override
-    {
-        selected.append(subjectId);
-        return true;
-    }
-    QStringList selected;
-};
 
 QVariantMap message(const QString& type, const std::optional<QString>& data = {})
 {

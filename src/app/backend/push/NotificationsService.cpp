@@ -83,6 +83,11 @@ QCoro::Task<void> NotificationsService::start()
         if (self)
             self->didReceiveNotificationResponse(payload);
     });
+    // The desktop asks no permission; it counts as granted.
+    Logger::debug(LogType::firebase,
+        QStringLiteral("User granted permission: ")
+            + (m_services.platform->isNotificationsPermissionGranted() ? QStringLiteral("authorized")
+                                                                       : QStringLiteral("denied")));
     // The topics go first, so the messages that waited at the backend for this installation pass.
     if (co_await isSignedIn()) {
         const Result<QString> groupId = co_await m_services.users->getGroupId();
