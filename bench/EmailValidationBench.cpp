@@ -3,6 +3,7 @@
 // typical address, the longest address the mail standards allow (254 characters) and a 10,000-
 // character paste without "@". Both expressions are compiled once. The closing note gives each
 // text's time as a ratio to the simple check's.
+#include "RatioReporter.h"
 #include "ui/forms/FormValidator.h"
 
 #include <QRegularExpression>
@@ -72,19 +73,6 @@ void simple(benchmark::State& state, QString text)
     }
     state.SetLabel(valid ? "valid" : "invalid");
 }
-
-// Remembers each benchmark's time per iteration, for the closing note.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -126,9 +126,16 @@ public:
             co_return Result<QList<ApiSubject>>::failure(CallLog::unscripted("getSubjects"));
         co_return Result<QList<ApiSubject>>::success(*subjects);
     }
-    QCoro::Task<Result<ApiSubject>> getSubjectWithd(QString) override
+    QCoro::Task<Result<ApiSubject>> getSubjectWithd(QString subjectId) override
     {
-        co_return Result<ApiSubject>::failure(CallLog::unscripted("getSubjectWithd"));
+        if (!m_log.take(QStringLiteral("getSubjectWithd ") + subjectId))
+            co_return Result<ApiSubject>::failure(CallLog::offline());
+        for (const ApiSubject& subject : subjects.value_or(QList<ApiSubject> {})) {
+            if (subject.uuid == subjectId)
+                co_return Result<ApiSubject>::success(subject);
+        }
+        co_return Result<ApiSubject>::failure(
+            std::make_shared<AppException>(QStringLiteral("Subject not found exception")));
     }
     QCoro::Task<Result<ApiSubject>> createSubject(QString, SubjectRequest) override
     {

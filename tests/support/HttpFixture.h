@@ -5,7 +5,7 @@
 #include "app/SessionEnd.h"
 #include "backend/http/HttpClient.h"
 #include "backend/http/HttpClientSetup.h"
-#include "backend/push/LocalPushMessaging.h"
+#include "backend/push/PushChannel.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/StorageRepositoryImpl.h"
 #include "backend/repository/SubjectsRepositoryImpl.h"
@@ -45,7 +45,7 @@ public:
         cleanWhenSessionEnds(*client,
             std::make_shared<CleanDataUseCase>(storage, std::make_shared<SubjectsRepositoryImpl>(client, store, storage),
                 std::make_shared<DeviceRepositoryImpl>(client, store),
-                std::make_shared<UserRepositoryImpl>(client, storage, store, std::make_shared<LocalPushMessaging>()),
+                std::make_shared<UserRepositoryImpl>(client, storage, store, std::make_shared<PushChannel>()),
                 std::make_shared<SignInState>()));
     }
     ~HttpFixture()

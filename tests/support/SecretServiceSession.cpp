@@ -7,22 +7,6 @@
 
 namespace {
 
-// A session bus that only lets clients talk to each other: no service activation, so nothing but
-// the keyring started below can take the secret service's name.
-constexpr char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-
 bool secretServiceIsOnBus(const QString& address)
 {
     QProcess query;
@@ -45,37 +29,15 @@ SecretServiceSession::~SecretServiceSession()
     stop();
 }
 
-QString SecretServiceSession::start(bool withKeyring)
+QString SecretServiceSession::start()
 {
-    if (!m_dir.isValid())
-        return QStringLiteral("no temporary directory");
-    const QString socket = m_dir.filePath(QStringLiteral("bus"));
-    const QString configPath = m_dir.filePath(QStringLiteral("bus.conf"));
-    QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write the bus configuration");
-    config.write(QString::fromLatin1(kBusConfig).arg(socket).toUtf8());
-    config.close();
-
-    m_bus.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
-            QStringLiteral("--print-address=1") });
-    if (!m_bus.waitForStarted(10000))
-        return QStringLiteral("dbus-daemon does not start: ") + m_bus.errorString();
-    while (!m_bus.canReadLine()) {
-        if (!m_bus.waitForReadyRead(10000))
-            return QStringLiteral("dbus-daemon prints no address: ")
-                + QString::fromLocal8Bit(m_bus.readAllStandardError());
-    }
-    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    if (!withKeyring) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-        return QString();
-    }
+    if (const QString failure = m_bus.start(); !failure.isEmpty())
+        return failure;
+    m_address = m_bus.address();
 
     // The keyring keeps its files under the test's own HOME and its sockets in a private runtime
     // directory; --unlock creates the login keyring with the password read from stdin.
-    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    const QString runtime = m_bus.path(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -106,13 +68,12 @@ QString SecretServiceSession::start(bool withKeyring)
 
 void SecretServiceSession::stop()
 {
-    for (QProcess* process : { &m_keyring, &m_bus }) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(10000)) {
-            process->kill();
-            process->waitForFinished(10000);
+    if (m_keyring.state() != QProcess::NotRunning) {
+        m_keyring.terminate();
+        if (!m_keyring.waitForFinished(10000)) {
+            m_keyring.kill();
+            m_keyring.waitForFinished(10000);
         }
     }
+    m_bus.stop();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "PrivateSessionBus.h"
+
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 // A private D-Bus session with a gnome-keyring secret service on it, unlocked with a test password,
 // for the tests of the secret-service backend. It never touches the user's own session: the bus
@@ -23,8 +24,7 @@ public:
     QString address() const { return m_address; }
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     QProcess m_keyring;
     QString m_address;
 };

@@ -7,8 +7,8 @@
 #include "backend/http/HttpClientSetup.h"
 #include "backend/images/AvatarImageLoader.h"
 #include "backend/images/NetworkImageCache.h"
-#include "backend/push/LocalPushMessaging.h"
 #include "backend/push/NotificationsService.h"
+#include "backend/push/PushChannel.h"
 #include "backend/repository/AppLogReposiotryImpl.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/FeedbackRepositoryImpl.h"
@@ -70,7 +70,13 @@ void initDependencies()
     registry.registerSingletonSafe<StorageRepository>(storage);
     const auto signInState = std::make_shared<SignInState>();
     registry.registerSingletonSafe(signInState);
-    const auto push = std::make_shared<LocalPushMessaging>();
+    // The push channel trusts what the backend's client trusts; it connects once the notifications
+    // service starts.
+    PushChannel::Options pushOptions;
+    pushOptions.url = PushChannel::defaultUrl(BuildVariant::current().baseUrl);
+    pushOptions.ssl = client->options().ssl;
+    const auto push = std::make_shared<PushChannel>(pushOptions, preferences);
+    registry.registerSingletonSafe(push);
     registry.registerSingletonSafe<PushMessaging>(push);
     const auto images = std::make_shared<NetworkImageCache>();
     registry.registerSingletonSafe(images);
@@ -87,16 +93,18 @@ void initDependencies()
     registry.registerSingletonSafe<SubjectsRepository>(subjects);
     const auto discovery = std::make_shared<DeviceDiscoveryRepositoryImpl>(discoverer);
     registry.registerSingletonSafe<DeviceDiscoveryRepository>(discovery);
-    registry.registerSingletonSafe<NotificationsRepository>(
-        std::make_shared<NotificationsRepositoryImpl>(client, preferences));
+    const auto notifications = std::make_shared<NotificationsRepositoryImpl>(client, preferences);
+    registry.registerSingletonSafe<NotificationsRepository>(notifications);
     const auto appLogs = std::make_shared<AppLogReposiotryImpl>(database, preferences);
     registry.registerSingletonSafe<AppLogRepository>(appLogs);
     const auto feedback = std::make_shared<FeedbackRepositoryImpl>(client, preferences);
     registry.registerSingletonSafe<FeedbackRepository>(feedback);
     registry.registerSingletonSafe<SubjectNotificationsRepository>(
         std::make_shared<SubjectNotificationsRepositoryImpl>(client, preferences));
-    registry.registerSingletonSafe(std::make_shared<NotificationsService>());
-    const auto cleanData = std::make_shared<CleanDataUseCase>(storage, subjects, devices, users, signInState);
+    registry.registerSingletonSafe(std::make_shared<NotificationsService>(NotificationsService::Services {
+        notifications, subjects, users, preferences, registry.getShared<PlatformHelper>(), push }));
+    const auto cleanData = std::make_shared<CleanDataUseCase>(
+        storage, subjects, devices, users, signInState, registry.getShared<PlatformHelper>());
     registry.registerSingletonSafe(cleanData);
     cleanWhenSessionEnds(*client, cleanData);
     registry.registerSingletonSafe(

@@ -2,6 +2,7 @@
 
 #include "app/MyAppState.h"
 #include "backend/images/AvatarImageLoader.h"
+#include "backend/push/NotificationsService.h"
 #include "core/BuildVariant.h"
 #include "core/ServiceRegistry.h"
 #include "ui/images/AvatarImageProvider.h"
@@ -14,6 +15,14 @@ void MyAppRunner::run(QQuickView& window)
     auto* state = new MyAppState(&window);
     state->initState();
 
+    // A clicked notification brings the window to the front.
+    if (auto notifications = ServiceRegistry::instance().getIfRegistered<NotificationsService>()) {
+        QObject::connect(notifications.get(), &NotificationsService::raiseRequested, &window, [&window] {
+            window.show();
+            window.raise();
+            window.requestActivate();
+        });
+    }
     window.setTitle(QStringLiteral("Wimsy Lite ") + BuildVariant::current().variant);
     window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // Subjects' uploaded pictures: "image://avatar/<subject id>".

@@ -1,5 +1,14 @@
 #include "core/StartOptions.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString kRemoteNotification = QStringLiteral("--remote-notification");
+
+} // namespace
+
 StartOptions StartOptions::parse(const QStringList& arguments, QString* error)
 {
     StartOptions options;
@@ -11,6 +20,21 @@ StartOptions StartOptions::parse(const QStringList& arguments, QString* error)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         QString value;
+        if (argument == kRemoteNotification || argument.startsWith(kRemoteNotification + QLatin1Char('='))) {
+            QString json;
+            if (argument == kRemoteNotification) {
+                if (i + 1 >= arguments.size())
+                    return fail(QStringLiteral("--remote-notification needs a JSON object"));
+                json = arguments.at(++i);
+            } else {
+                json = argument.mid(kRemoteNotification.size() + 1);
+            }
+            const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+            if (!document.isObject())
+                return fail(QStringLiteral("--remote-notification needs a JSON object"));
+            options.remoteNotification = document.object().toVariantMap();
+            continue;
+        }
         if (argument == QLatin1String("--monitor")) {
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("--monitor needs \"all\" or subject ids"));

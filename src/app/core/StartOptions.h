@@ -2,10 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
-// What the development variant was asked on its command line. `--monitor all|ID[,ID…]`: once the
+// What the program was asked on its command line. `--monitor all|ID[,ID…]`: once the
 // start reaches the home screen, open monitoring with all of the account's children or those ids.
 struct StartOptions {
     struct Monitor {
@@ -14,6 +15,9 @@ struct StartOptions {
         bool operator==(const Monitor&) const = default;
     };
     std::optional<Monitor> monitor;
+    // `--remote-notification '<JSON object>'`: a push message handed to the running station (or to
+    // this one once it runs), its keys unchanged.
+    std::optional<QVariantMap> remoteNotification;
 
     // The options of these arguments (the program's name first); an option it cannot read is an
     // error text, and nothing is started from it.

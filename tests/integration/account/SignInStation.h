@@ -2,10 +2,11 @@
 
 #include "DevBackendProcess.h"
 #include "HttpFixture.h"
+#include "RecordingPlatformHelper.h"
 #include "TestHttpClient.h"
 
 #include "backend/google/DesktopGoogleSignInHelper.h"
-#include "backend/push/LocalPushMessaging.h"
+#include "backend/push/PushChannel.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/NotificationsRepositoryImpl.h"
 #include "backend/repository/UserRepositoryImpl.h"
@@ -20,23 +21,6 @@
 #include <QJsonObject>
 
 #include <memory>
-
-// A platform whose locale name a test chooses (the reset mail's language comes from it).
-class LocaleOnlyPlatformHelper : public PlatformHelper {
-public:
-    explicit LocaleOnlyPlatformHelper(QString localeName)
-        : m_localeName(std::move(localeName))
-    { }
-    void initLocalNotificationsPlugin() override { }
-    void showLocalNotification(const QString&, const QString&, const QString&) override { }
-    bool isNotificationsPermissionGranted() const override { return true; }
-
-protected:
-    QString platformLocaleName() const override { return m_localeName; }
-
-private:
-    QString m_localeName;
-};
 
 // What the sign-in screens' view models find in the registry, made as start-up makes it, against
 // one development backend over HTTPS (its test authority trusted through WIMSY_CA_FILE), with the
@@ -54,10 +38,10 @@ public:
         http = std::make_unique<HttpFixture>(backend.baseUrl().toString());
         auto& registry = ServiceRegistry::instance();
         registry.registerSingletonSafe(std::make_shared<LocalizationScope>(QStringList { QStringLiteral("en") }));
-        registry.registerSingletonSafe<PlatformHelper>(std::make_shared<LocaleOnlyPlatformHelper>(localeName));
+        registry.registerSingletonSafe<PlatformHelper>(std::make_shared<RecordingPlatformHelper>(localeName));
         storage = registry.getShared<StorageRepository>();
-        users = std::make_shared<UserRepositoryImpl>(
-            http->client, storage, http->store, std::make_shared<LocalPushMessaging>());
+        users
+            = std::make_shared<UserRepositoryImpl>(http->client, storage, http->store, std::make_shared<PushChannel>());
         registry.registerSingletonSafe<UserRepository>(users);
         devices = std::make_shared<DeviceRepositoryImpl>(http->client, http->store);
         registry.registerSingletonSafe<DeviceRepository>(devices);

@@ -2,7 +2,7 @@
 #include "CameraUnitProcess.h"
 #include "HttpFixture.h"
 
-#include "backend/push/LocalPushMessaging.h"
+#include "backend/push/PushChannel.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/MqttSettingsRepositoryImpl.h"
 #include "backend/repository/ServerSettingsRepositoryImpl.h"
@@ -54,7 +54,7 @@ private Q_SLOTS:
         HttpFixture http(backend()->baseUrl().toString());
         auto storage = std::make_shared<StorageRepositoryImpl>(http.store);
         auto users = std::make_shared<UserRepositoryImpl>(
-            http.client, storage, http.store, std::make_shared<LocalPushMessaging>());
+            http.client, storage, http.store, std::make_shared<PushChannel>());
         auto devices = std::make_shared<DeviceRepositoryImpl>(http.client, http.store);
         auto subjects = std::make_shared<SubjectsRepositoryImpl>(http.client, http.store, storage);
         auto serverSettings = std::make_shared<ServerSettingsRepositoryImpl>(http.client, http.store);

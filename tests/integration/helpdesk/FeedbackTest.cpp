@@ -125,7 +125,7 @@ public:
     DevBackendProcess& m_backend;
     std::unique_ptr<HttpFixture> http;
     std::shared_ptr<DatabaseHelper> database;
-    std::shared_ptr<LocalPushMessaging> push = std::make_shared<LocalPushMessaging>();
+    std::shared_ptr<PushChannel> push = std::make_shared<PushChannel>();
     std::shared_ptr<UserRepositoryImpl> users;
     std::shared_ptr<DeviceRepositoryImpl> devices;
     std::shared_ptr<AppLogReposiotryImpl> appLogs;

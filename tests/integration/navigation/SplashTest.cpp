@@ -2,7 +2,7 @@
 #include "FreePort.h"
 #include "HttpFixture.h"
 
-#include "backend/push/LocalPushMessaging.h"
+#include "backend/push/PushChannel.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/ServerSettingsRepositoryImpl.h"
 #include "backend/repository/UserRepositoryImpl.h"
@@ -28,7 +28,7 @@ struct Splash {
         auto signInState = std::make_shared<SignInState>();
         router = std::make_unique<RouterConfiguration>(storage, signInState, QList<Route>());
         users = std::make_shared<UserRepositoryImpl>(
-            http.client, storage, http.store, std::make_shared<LocalPushMessaging>());
+            http.client, storage, http.store, std::make_shared<PushChannel>());
         viewModel = std::make_unique<SplashViewModel>(
             std::make_shared<ChooseStartScreenUseCase>(
                 std::make_shared<ServerSettingsRepositoryImpl>(http.client, http.store),

@@ -70,7 +70,7 @@ struct Station {
     {
         storage = std::make_shared<StorageRepositoryImpl>(http.store);
         users = std::make_shared<UserRepositoryImpl>(
-            http.client, storage, http.store, std::make_shared<LocalPushMessaging>());
+            http.client, storage, http.store, std::make_shared<PushChannel>());
         devices = std::make_shared<DeviceRepositoryImpl>(http.client, http.store);
         const auto serverSettings = std::make_shared<ServerSettingsRepositoryImpl>(http.client, http.store);
         const auto mqttSettings = std::make_shared<MqttSettingsRepositoryImpl>(devices, serverSettings);

@@ -6,7 +6,7 @@
 #include "backend/google/DesktopGoogleSignInHelper.h"
 #include "backend/images/NetworkImageCache.h"
 #include "backend/model/subject/CustomAvatarUrl.h"
-#include "backend/push/LocalPushMessaging.h"
+#include "backend/push/PushChannel.h"
 #include "backend/repository/DeviceRepositoryImpl.h"
 #include "backend/repository/ServerSettingsRepositoryImpl.h"
 #include "backend/repository/SubjectsRepositoryImpl.h"
@@ -97,7 +97,7 @@ public:
 
     DevBackendProcess& m_backend;
     std::unique_ptr<HttpFixture> http;
-    std::shared_ptr<LocalPushMessaging> push = std::make_shared<LocalPushMessaging>();
+    std::shared_ptr<PushChannel> push = std::make_shared<PushChannel>();
     std::shared_ptr<StorageRepositoryImpl> storage;
     std::shared_ptr<UserRepositoryImpl> users;
     std::shared_ptr<DeviceRepositoryImpl> devices;

@@ -1,6 +1,6 @@
 #include "FakeDiscovery.h"
 
-#include "backend/push/LocalPushMessaging.h"
+#include "backend/push/PushChannel.h"
 #include "backend/repository/DeviceRepository.h"
 #include "backend/repository/StorageRepositoryImpl.h"
 #include "backend/repository/UserRepositoryImpl.h"
@@ -73,7 +73,7 @@ private Q_SLOTS:
         user.groupUUID = QStringLiteral("group-1");
         QVERIFY(QCoro::waitFor(storage->putUser(user)).isSuccess());
         auto users
-            = std::make_shared<UserRepositoryImpl>(nullptr, storage, store, std::make_shared<LocalPushMessaging>());
+            = std::make_shared<UserRepositoryImpl>(nullptr, storage, store, std::make_shared<PushChannel>());
 
         auto devices = std::make_shared<ListedDevices>();
         devices->ownId = QStringLiteral("m-station");

@@ -1,3 +1,4 @@
+#include "PrivateSessionBus.h"
 #include "SecretServiceSession.h"
 #include "StoreBackends.h"
 
@@ -38,9 +39,10 @@ private Q_SLOTS:
     // the station does not wait out the check's ten seconds before its first request.
     void aBusWithoutASecretServiceIsAnsweredAtOnce()
     {
-        SecretServiceSession bareBus;
-        const QString failure = bareBus.start(false);
+        PrivateSessionBus bareBus;
+        const QString failure = bareBus.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bareBus.address().toUtf8());
         const QString path = m_dir->filePath(QStringLiteral("config/secrets.json"));
         FallbackSecretStore store(std::make_shared<KeychainSecretStore>(QStringLiteral("wimsy-test-choice")),
             std::make_shared<FileSecretStore>(path), std::chrono::seconds(10));

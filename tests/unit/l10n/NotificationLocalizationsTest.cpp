@@ -1,27 +1,11 @@
 #include "core/platform/PlatformHelper.h"
 #include "l10n/NotificationLocalizations.h"
 
+#include "RecordingPlatformHelper.h"
+
 #include <QtTest>
 
-namespace {
-
-// A platform whose locale name the test sets.
-class FakePlatform : public PlatformHelper {
-public:
-    explicit FakePlatform(QString localeName) : m_localeName(std::move(localeName)) {}
-    void initLocalNotificationsPlugin() override {}
-    void showLocalNotification(const QString&, const QString&, const QString&) override {}
-    bool isNotificationsPermissionGranted() const override { return true; }
-    void setLocaleName(QString localeName) { m_localeName = std::move(localeName); }
-
-protected:
-    QString platformLocaleName() const override { return m_localeName; }
-
-private:
-    QString m_localeName;
-};
-
-} // namespace
+using FakePlatform = RecordingPlatformHelper;
 
 class NotificationLocalizationsTest : public QObject {
     Q_OBJECT

@@ -58,6 +58,18 @@ inline int requiredInt(const Json& map, const char* record, const char* key)
     return wholeNumber(JsonFields::required(map, record, key), record, key);
 }
 
+// A time in milliseconds since 1970: a whole number (20.0 is accepted as 20, 20.5 is not).
+inline qint64 requiredMillis(const Json& map, const char* record, const char* key)
+{
+    const Json& value = JsonFields::required(map, record, key);
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float() && std::isfinite(value.get<double>())
+        && value.get<double>() == std::trunc(value.get<double>()))
+        return qint64(value.get<double>());
+    throw std::runtime_error(std::string(record) + ": \"" + key + "\" is not a whole number");
+}
+
 inline std::optional<int> optionalInt(const Json& map, const char* record, const char* key)
 {
     if (const Json* value = JsonFields::optional(map, key))

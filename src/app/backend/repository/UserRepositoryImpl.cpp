@@ -127,7 +127,11 @@ QCoro::Task<Result<void>> UserRepositoryImpl::updateUser(UserResponse user)
 {
     auto block = [this, user = std::move(user)]() -> QCoro::Task<void> {
         ServiceRegistry::instance().setUserId(user.appUserUUID);
+        // Another account's news must not reach this one: the group signed in before leaves first.
+        const Result<std::optional<UserResponse>> previous = co_await m_storage->getUser();
         (co_await m_storage->putUser(user)).rethrowIfFailure();
+        if (previous.isSuccess() && *previous.value() && (*previous.value())->groupUUID != user.groupUUID)
+            co_await unsubscribeFromTopics((*previous.value())->groupUUID);
         // A sign-in does not fail over its push topics.
         co_await subscribeToTopics(user.groupUUID);
     };

@@ -7,6 +7,7 @@
 #include <memory>
 
 class DeviceRepository;
+class PlatformHelper;
 class SignInState;
 class StorageRepository;
 class SubjectsRepository;
@@ -19,9 +20,10 @@ public:
     // Every collaborator is required: a missing one fails here, at start-up.
     CleanDataUseCase(std::shared_ptr<StorageRepository> storage, std::shared_ptr<SubjectsRepository> subjects,
         std::shared_ptr<DeviceRepository> devices, std::shared_ptr<UserRepository> users,
-        std::shared_ptr<SignInState> signInState);
+        std::shared_ptr<SignInState> signInState, std::shared_ptr<PlatformHelper> platform = {});
 
-    // Always forgets the in-memory copies and marks the session signed out; the result is the
+    // Always forgets the in-memory copies, withdraws the desktop notification (through `platform`,
+    // when given: nothing could serve its click) and marks the session signed out; the result is the
     // outcome of clearing the store, so a failure to remove the stored tokens is not hidden.
     QCoro::Task<Result<void>> execute();
 
@@ -31,4 +33,5 @@ private:
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<UserRepository> m_users;
     std::shared_ptr<SignInState> m_signInState;
+    std::shared_ptr<PlatformHelper> m_platform;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/model/subject/ApiSubject.h"
+#include "backend/push/MonitoringSelection.h"
 #include "core/BaseViewModel.h"
 #include "features/monitoring/ScreenState.h"
 #include "messaging/model/MonitoringRejectionReason.h"
@@ -21,7 +22,7 @@ struct FcmMessage;
 
 // The monitoring screen's state: which subjects are watched, which one is full screen, and the
 // refusals of camera units asked to start. One per monitoring screen, registered while it shows.
-class MasterViewmodel : public BaseViewModel {
+class MasterViewmodel : public BaseViewModel, public MonitoringSelection {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the monitoring screen")
@@ -54,7 +55,7 @@ public:
     Q_INVOKABLE void selectSubjectAt(int index);
     Q_INVOKABLE void deselectSubject() { selectSubject(std::nullopt); }
     // False, with a log line, for a subject that is not watched; nothing changes then.
-    Q_INVOKABLE bool selectSubjectWithId(const QString& subjectId);
+    Q_INVOKABLE bool selectSubjectWithId(const QString& subjectId) override;
     // Appends the account's subjects with these ids; the caller made and registered a
     // SubjectViewmodel for each first.
     Q_INVOKABLE void addSubjects(const QStringList& subjectIds);

@@ -91,15 +91,37 @@ SubjectViewmodel::~SubjectViewmodel()
     if (m_services.alarm)
         m_services.alarm->untrack(&m_liveness);
     if (m_registered)
-        ServiceRegistry::instance().unregisterInstance<SubjectViewmodel>(this);
+        unregisterFromRegistry();
 }
 
 bool SubjectViewmodel::registerInRegistry()
 {
-    // The registry only points at the view model; the screen disposes it.
-    m_registered = ServiceRegistry::instance().registerSingletonSafe(
+    // The registry only points at the view model; the screen disposes it. The notifications
+    // service finds it as the monitored subject under the same name.
+    auto& registry = ServiceRegistry::instance();
+    m_registered = registry.registerSingletonSafe(
         std::shared_ptr<SubjectViewmodel>(this, [](SubjectViewmodel*) {}), m_subjectId);
+    if (m_registered)
+        registry.registerSingletonSafe(std::shared_ptr<MonitoredSubject>(this, [](MonitoredSubject*) {}), m_subjectId);
     return m_registered;
+}
+
+void SubjectViewmodel::unregisterFromRegistry()
+{
+    auto& registry = ServiceRegistry::instance();
+    registry.unregisterInstance<SubjectViewmodel>(this);
+    registry.unregisterInstance<MonitoredSubject>(this);
+}
+
+Notifications SubjectViewmodel::currentNotificationsSettings() const
+{
+    return m_masterSubject ? m_masterSubject->currentNotificationsSettings() : Notifications {};
+}
+
+void SubjectViewmodel::updateActiveState(ActiveState state)
+{
+    if (m_masterSubject && !isDisposed())
+        m_masterSubject->updateActiveState(state);
 }
 
 SubjectViewmodel* SubjectViewmodel::registered(const QString& subjectId)
@@ -287,7 +309,7 @@ void SubjectViewmodel::onDispose()
     m_masterSubject->dispose();
     // Nobody finds a disposed view model by its subject any more.
     if (m_registered) {
-        ServiceRegistry::instance().unregisterInstance<SubjectViewmodel>(this);
+        unregisterFromRegistry();
         m_registered = false;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/push/MonitoredSubject.h"
 #include "core/BaseViewModel.h"
 #include "features/monitoring/MasterSubject.h"
 #include "features/monitoring/SubjectUiState.h"
@@ -26,7 +27,7 @@ class UserRepository;
 // activity counters, and the parent's switches. Every per-subject element of the screen and the
 // unit's settings dialogs talk to it; it is registered under the subject id while the subject is
 // monitored.
-class SubjectViewmodel : public BaseViewModel {
+class SubjectViewmodel : public BaseViewModel, public MonitoredSubject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the monitoring screen")
@@ -83,6 +84,10 @@ public:
     bool muted() const { return m_muted; }
     SubjectLiveness* liveness() { return &m_liveness; }
 
+    // What an alert of the camera unit reads and changes (the session's switches and activity).
+    Notifications currentNotificationsSettings() const override;
+    void updateActiveState(ActiveState state) override;
+
     // The camera unit discovery knows for the subject now.
     std::optional<QString> deviceIdForSubject(const QString& subjectId) const;
 
@@ -114,6 +119,7 @@ protected:
 
 private:
     QCoro::Task<void> start();
+    void unregisterFromRegistry();
     void watchLiveness();
     QCoro::Task<void> loadCapabilities(QString groupId, QString deviceId);
     void onActiveState();

@@ -3,9 +3,6 @@
 #include "backend/model/JsonFields.h"
 #include "backend/model/JsonRecords.h"
 
-#include <cmath>
-#include <stdexcept>
-
 using namespace JsonFields;
 using namespace JsonRecords;
 
@@ -15,14 +12,7 @@ FirebaseStatus FirebaseStatus::fromMap(const Json& map)
     requireObject(map, name);
     FirebaseStatus record;
     record.fromSubject = requiredText(map, name, "fromSubject");
-    const Json& createdAt = required(map, name, "createdAt");
-    if (createdAt.is_number_integer())
-        record.createdAt = createdAt.get<qint64>();
-    else if (createdAt.is_number_float() && std::isfinite(createdAt.get<double>())
-        && createdAt.get<double>() == std::trunc(createdAt.get<double>()))
-        record.createdAt = qint64(createdAt.get<double>());
-    else
-        throw std::runtime_error("FirebaseStatus: \"createdAt\" is not a whole number");
+    record.createdAt = requiredMillis(map, name, "createdAt");
     record.statusType = requiredText(map, name, "statusType");
     record.from = requiredText(map, name, "from");
     return record;

@@ -36,8 +36,10 @@ MasterScreenScope::~MasterScreenScope()
     }
     if (m_master) {
         m_master->dispose();
-        if (m_masterRegistered)
+        if (m_masterRegistered) {
             ServiceRegistry::instance().unregisterInstance<MasterViewmodel>(m_master.get());
+            ServiceRegistry::instance().unregisterInstance<MonitoringSelection>(m_master.get());
+        }
     }
     qDeleteAll(m_subjectModels);
 }
@@ -69,6 +71,10 @@ void MasterScreenScope::start(const QList<ApiSubject>& subjects)
     m_master = std::make_unique<MasterViewmodel>(subjects, MasterViewmodel::Services::fromRegistry());
     m_masterRegistered = ServiceRegistry::instance().registerSingletonSafe(
         std::shared_ptr<MasterViewmodel>(m_master.get(), [](MasterViewmodel*) {}));
+    // A clicked alert selects its child here while the screen is open.
+    if (m_masterRegistered)
+        ServiceRegistry::instance().registerSingletonSafe(
+            std::shared_ptr<MonitoringSelection>(m_master.get(), [](MonitoringSelection*) {}));
     Q_EMIT masterChanged();
 }
 
