@@ -17,8 +17,7 @@ public:
 
     // Starts both processes and waits until the secret service has its name on the bus. On success
     // DBUS_SESSION_BUS_ADDRESS of this process points at the private bus. Returns the reason on failure.
-    // Without the keyring: the bus alone, with no secret service on it nor any to start.
-    QString start(bool withKeyring = true);
+    QString start();
     void stop();
 
     QString address() const { return m_address; }
