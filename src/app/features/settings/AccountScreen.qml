@@ -130,9 +130,11 @@ Page {
                     objectName: "accountFreeUser"
                     visible: !screen.viewModel.hasEmail
                     width: parent.width
+                    leftPadding: Style.spacingMedium
+                    rightPadding: Style.spacingMedium
                     spacing: Style.spacingTiny
                     Label {
-                        width: parent.width
+                        width: parent.width - parent.leftPadding - parent.rightPadding
                         text: screen.texts.logged_in_free_user
                         font: Style.bodyBold
                         color: Style.ink
@@ -140,7 +142,7 @@ Page {
                         wrapMode: Text.Wrap
                     }
                     Label {
-                        width: parent.width
+                        width: parent.width - parent.leftPadding - parent.rightPadding
                         text: screen.texts.account_register_proposal
                         font: Style.body
                         color: Style.inkSecondary

@@ -12,7 +12,11 @@ Page {
     readonly property Router router: StackView.view && StackView.view.router ? StackView.view.router
                                                                               : RouterConfiguration.router
 
-    background: Item {}
+    // In the settings dialog the page lies on its pale surface: the fields turn white there.
+    readonly property bool inDialog: router !== RouterConfiguration.router
+    readonly property color fieldFill: inDialog ? Style.white : Style.mist
+
+    background: Rectangle { color: screen.inDialog ? "transparent" : Style.surface }
 
     header: SettingsTopBar {
         onBack: screen.router.pop()
@@ -62,6 +66,7 @@ Page {
                     iconAsset: "assets/images/ic_password.svg"
                     placeholderText: screen.texts.validating_view_current_password_title
                     password: true
+                    fill: screen.fieldFill
                     obscured: screen.viewModel.currentPasswordObscured
                     onEdited: text => screen.viewModel.currentPasswordChanged(text)
                     onObscuredToggled: obscured => screen.viewModel.currentPasswordObscuredChanged(obscured)
@@ -74,6 +79,7 @@ Page {
                     iconAsset: "assets/images/ic_password.svg"
                     placeholderText: screen.texts.validating_view_new_password_title
                     password: true
+                    fill: screen.fieldFill
                     obscured: screen.viewModel.newPasswordObscured
                     errorText: screen.viewModel.newPasswordErrorText
                     onEdited: text => screen.viewModel.newPasswordChanged(text)
@@ -87,6 +93,7 @@ Page {
                     iconAsset: "assets/images/ic_password.svg"
                     placeholderText: screen.texts.validating_view_confirm_new_password_title
                     password: true
+                    fill: screen.fieldFill
                     obscured: screen.viewModel.repeatPasswordObscured
                     errorText: screen.viewModel.repeatPasswordErrorText
                     onEdited: text => screen.viewModel.repeatPasswordChanged(text)

@@ -18,6 +18,8 @@ RouterDialog {
     }
     restoresStack: leftInSettings
     closePolicy: Popup.CloseOnEscape
+    // The pages' rows are white cards: they stand out on the pale surface.
+    surface: Style.mist
     // Every page has its own bar: the settings page its close button, the others their back arrow.
     showCloseButton: false
     topPadding: padding
