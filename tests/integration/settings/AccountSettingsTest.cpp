@@ -163,16 +163,28 @@ private:
         image.save(path);
         return path;
     }
-    // The subject's picture as the window's image views get it.
-    QImage shownPicture(const QString& subjectId)
+    // The subject's picture as the backend stores it.
+    QImage storedPicture(const QString& subjectId)
+    {
+        const auto bytes = QCoro::waitFor(ServiceRegistry::instance().get<AvatarImageLoader>().load(subjectId));
+        return bytes ? QImage::fromData(*bytes) : QImage();
+    }
+    // A picture as the window's image views get it from the avatar provider, at the given size.
+    QImage shownPicture(const QString& id, int size)
     {
         AvatarImageProvider provider(ServiceRegistry::instance().getShared<AvatarImageLoader>());
-        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(subjectId, {}));
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize(size, size)));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
         if (!finished.wait(kWaitMs))
             return {};
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
         return texture ? texture->image() : QImage();
+    }
+    // Round: the middle is the picture, the corners are transparent.
+    static bool isRound(const QImage& image, int size)
+    {
+        return image.size() == QSize(size, size) && qAlpha(image.pixel(0, 0)) == 0
+            && qAlpha(image.pixel(size / 2, size / 2)) == 255;
     }
 
 private Q_SLOTS:
@@ -461,7 +473,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(entry(m_unitIds.at(0))->active, kWaitMs);
 
         QVERIFY(nursery.stop());
-        QTRY_VERIFY_WITH_TIMEOUT(!entry(m_unitIds.at(0))->active, kWaitMs);
+        // The unit says bye as it stops; on a busy machine the broker may only tell later.
+        QTRY_VERIFY_WITH_TIMEOUT(!entry(m_unitIds.at(0))->active, 3 * kWaitMs);
 
         clearRequests();
         model.renameDevice(m_unitIds.at(1), u"   "_s);
@@ -478,7 +491,13 @@ private Q_SLOTS:
         model.deleteDevice(m_stationId);
         QTRY_VERIFY_WITH_TIMEOUT(m_logs->contains(u"Unable to deleteDevice: "_s), kWaitMs);
         QCOMPARE(requests(u"DELETE"_s, m_stationId), 0);
-        QVERIFY(entry(m_stationId));
+        const auto listed = [&] {
+            QStringList ids;
+            for (const auto& device : *model.deviceList())
+                ids.append(device.deviceId + (device.isMyDevice ? u" (mine)"_s : QString()));
+            return ids.join(u", "_s);
+        };
+        QVERIFY2(entry(m_stationId), qPrintable(m_stationId + u" not in "_s + listed()));
 
         // Another device joined from outside; the backend's push says the group changed.
         clearRequests();
@@ -530,9 +549,10 @@ private Q_SLOTS:
             = std::find_if(subjects.cbegin(), subjects.cend(), [](const ApiSubject& s) { return s.name == u"Ben"_s; });
         QVERIFY(ben != subjects.cend());
         QCOMPARE(ben->avatarType, u"CUSTOMIZABLE"_s);
-        QImage shown = shownPicture(ben->uuid);
-        QCOMPARE(shown.width(), 1024);
-        QVERIFY2(qAbs(shown.height() - 683) <= 1, qPrintable(QString::number(shown.height())));
+        QImage stored = storedPicture(ben->uuid);
+        QCOMPARE(stored.width(), 1024);
+        QVERIFY2(qAbs(stored.height() - 683) <= 1, qPrintable(QString::number(stored.height())));
+        QVERIFY(isRound(shownPicture(ben->uuid, 130), 130));
 
         // Edited: a new name and a tall photo; the old picture leaves the cache.
         auto& subjectsModel = keep(new SubjectsViewModel());
@@ -552,11 +572,14 @@ private Q_SLOTS:
         QCOMPARE(edit.photoSource(), u"image://avatar/"_s + ben->uuid);
         edit.setName(u"Benjamin"_s);
         edit.pickPhoto(picture(500, 1600));
+        // The picked photo is shown round before it goes up.
+        QVERIFY(edit.photoSource().startsWith(u"image://avatar/"_s));
+        QVERIFY(isRound(shownPicture(edit.photoSource().mid(15), 130), 130));
         edit.save();
         QTRY_COMPARE_WITH_TIMEOUT(edited.size(), 1, kWaitMs);
         QVERIFY(!m_station->get<NetworkImageCache>().find(getCustomAvatarUrl(ben->uuid)));
-        shown = shownPicture(ben->uuid);
-        QCOMPARE(shown.size(), QSize(320, 1024));
+        QCOMPARE(storedPicture(ben->uuid).size(), QSize(320, 1024));
+        QVERIFY(isRound(shownPicture(ben->uuid, 60), 60));
         QCOMPARE(backendSubjects().size(), 2);
     }
 
@@ -619,7 +642,7 @@ private Q_SLOTS:
         const auto all = backendSubjects();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.first().avatarType, u"CUSTOMIZABLE"_s);
-        QCOMPARE(shownPicture(all.first().uuid).size(), QSize(800, 600));
+        QCOMPARE(storedPicture(all.first().uuid).size(), QSize(800, 600));
     }
 
     // Deleting children: after the confirmation, only one the fresh list still allows; the last

@@ -14,8 +14,6 @@ DialogFrame {
     property bool result: false
     readonly property SubjectDetailViewModel viewModel: SubjectDetailViewModel {}
     readonly property var texts: AppLocalizations.of(dialog.contentItem)
-    readonly property var stockAvatars: ["assets/images/avatar1.svg", "assets/images/avatar2.svg",
-        "assets/images/avatar3.svg", "assets/images/avatar4.svg"]
     readonly property real avatarSize: 130
 
     objectName: "subjectDetailDialog"
@@ -26,24 +24,44 @@ DialogFrame {
     SwipeView {
         id: carousel
         objectName: "avatarCarousel"
+        // Set once the pages are in place: adding them moves the current page by itself.
+        property bool ready: false
         width: parent.width
         height: dialog.avatarSize + Style.spacingSmall
         clip: true
-        currentIndex: dialog.viewModel.avatarIndex
-        onCurrentIndexChanged: dialog.viewModel.avatarIndex = currentIndex
-
-        Repeater {
-            model: 4
-            delegate: Item {
-                required property int index
-                AssetImage {
-                    anchors.centerIn: parent
-                    asset: dialog.stockAvatars[index]
-                    size: dialog.avatarSize
-                }
-            }
+        onCurrentIndexChanged: {
+            if (ready)
+                dialog.viewModel.avatarIndex = currentIndex
         }
 
+        Item {
+            AssetImage {
+                anchors.centerIn: parent
+                asset: "assets/images/avatar1.svg"
+                size: dialog.avatarSize
+            }
+        }
+        Item {
+            AssetImage {
+                anchors.centerIn: parent
+                asset: "assets/images/avatar2.svg"
+                size: dialog.avatarSize
+            }
+        }
+        Item {
+            AssetImage {
+                anchors.centerIn: parent
+                asset: "assets/images/avatar3.svg"
+                size: dialog.avatarSize
+            }
+        }
+        Item {
+            AssetImage {
+                anchors.centerIn: parent
+                asset: "assets/images/avatar4.svg"
+                size: dialog.avatarSize
+            }
+        }
         Item {
             Rectangle {
                 anchors.centerIn: parent
@@ -51,7 +69,6 @@ DialogFrame {
                 height: dialog.avatarSize
                 radius: width / 2
                 color: Style.mist
-                clip: true
 
                 AssetImage {
                     anchors.centerIn: parent
@@ -67,7 +84,6 @@ DialogFrame {
                     sourceSize.width: dialog.avatarSize * 2
                     sourceSize.height: dialog.avatarSize * 2
                     fillMode: Image.PreserveAspectCrop
-                    autoTransform: true
                     asynchronous: true
                     cache: false
                 }
@@ -162,10 +178,16 @@ DialogFrame {
             dialog.close()
         }
         function onSubjectChanged() {
-            carousel.currentIndex = dialog.viewModel.avatarIndex
+            if (carousel.ready)
+                carousel.currentIndex = dialog.viewModel.avatarIndex
         }
     }
 
-    Component.onCompleted: viewModel.start(subject || {})
+    // The carousel starts on the subject's picture.
+    Component.onCompleted: {
+        viewModel.start(subject || {})
+        carousel.currentIndex = viewModel.avatarIndex
+        carousel.ready = true
+    }
     onClosed: viewModel.dispose()
 }

@@ -7,6 +7,7 @@
 #include "core/exceptions/SubjectHasNoNameException.h"
 #include "core/exceptions/SubjectHasNoPhotoException.h"
 #include "logging/helper/Logger.h"
+#include "ui/images/AvatarImageProvider.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -54,10 +55,10 @@ void SubjectDetailViewModel::setAvatarIndex(int index)
 
 QString SubjectDetailViewModel::photoSource() const
 {
+    // Both through the avatar provider, which hands pictures out round; the stored photo is fetched
+    // with the account's authorization.
     if (m_pickedPath)
-        return QUrl::fromLocalFile(*m_pickedPath).toString();
-    // The stored photo comes through the avatar provider, which fetches it with the account's
-    // authorization.
+        return AvatarImageProvider::fileSource(*m_pickedPath);
     if (m_storedPhotoUrl && m_subjectId)
         return QStringLiteral("image://avatar/") + *m_subjectId;
     return {};

@@ -93,7 +93,7 @@ Item {
             }
             background: Rectangle {
                 radius: height / 2
-                color: actionButton.down ? Qt.darker(Style.mist, 1.05) : Style.mist
+                color: actionButton.down ? Qt.darker(Style.white, 1.06) : Style.white
                 border.width: actionButton.visualFocus ? 2 : 0
                 border.color: Style.turquoise
             }
