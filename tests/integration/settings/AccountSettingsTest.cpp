@@ -28,6 +28,8 @@
 #include "features/settings/SettingsViewModel.h"
 #include "features/subjects/SubjectDetailViewModel.h"
 #include "features/subjects/SubjectsViewModel.h"
+#include "logging/DatabaseHelper.h"
+#include "logging/LogWriter.h"
 #include "messaging/MqttProvider.h"
 #include "ui/images/AvatarImageProvider.h"
 
@@ -163,6 +165,15 @@ private:
         image.save(path);
         return path;
     }
+    // Whether the minimal error logger stored a record starting so in the station's log database.
+    bool storedError(const QString& prefix)
+    {
+        LogWriter::shared()->flush();
+        const auto rows = QCoro::waitFor(ServiceRegistry::instance().get<DatabaseHelper>().rawQuery(
+            u"SELECT message FROM logs WHERE level = 4 AND type = 1"_s));
+        return std::any_of(rows.cbegin(), rows.cend(),
+            [&](const QVariantMap& row) { return row.value(u"message"_s).toString().startsWith(prefix); });
+    }
     // The subject's picture as the backend stores it.
     QImage storedPicture(const QString& subjectId)
     {
@@ -281,6 +292,7 @@ private Q_SLOTS:
         QVERIFY(!offline.newsletterAllowed());
         QVERIFY(userChanged.size() >= 1); // the switch reads the account's value again
         QVERIFY(!offline.loading());
+        QVERIFY(storedError(u"Update newsletter failed: "_s));
     }
 
     // Verify asks the backend for the mail (recorded with the choice); once the link is followed,
@@ -414,6 +426,24 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(provider.subscribedTopics().filter(m_user.groupUUID).isEmpty(), kWaitMs);
         QCOMPARE(m_station->get<SignInState>().isLoggedIn(), std::optional<bool>(false));
         QVERIFY(!QCoro::waitFor(m_station->get<UserRepository>().getGroupId()).isSuccess());
+    }
+
+    // Without the backend nothing is deleted or forgotten: the failure is shown, the page stays.
+    void aFailedDeletionKeepsEverything()
+    {
+        startAccount(AccountKind::verified);
+        goOffline();
+        auto& model = keep(new AccountScreenViewModel());
+        QSignalSpy logout(&model, &AccountScreenViewModel::logout);
+        model.start();
+        QTRY_VERIFY_WITH_TIMEOUT(model.hasUser(), kWaitMs);
+        model.deleteAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(model.latestError(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), kWaitMs);
+        QVERIFY(failedWith<NoInternetException>(model));
+        QCOMPARE(logout.size(), 0);
+        QVERIFY(storedError(u"Delete account failed: "_s));
+        QVERIFY(QCoro::waitFor(m_station->get<UserRepository>().getGroupId()).isSuccess());
     }
 
     // A store that cannot be cleared: logged and shown, and the way out follows all the same.
@@ -618,6 +648,8 @@ private Q_SLOTS:
         QCOMPARE(model.avatarIndex(), avatar);
         if (!offline)
             QCOMPARE(requests(u"POST"_s, u"/subjects"_s), 0);
+        else
+            QVERIFY(storedError(u"Unable to save subject: "_s));
     }
 
     // The photo's upload fails after the child was made; the retry changes that child.
