@@ -140,6 +140,17 @@ private:
         QVERIFY2(item, qPrintable(name));
         m_window->click(item);
     }
+    // Replaces the text of a field of the page shown, key by key as a user types.
+    void typeInto(const QString& field, const QString& text)
+    {
+        QQuickItem* input = StationWindow::findIn(onTop(field), u"richTextFieldInput"_s);
+        QVERIFY2(input, qPrintable(field));
+        m_window->click(input);
+        QTest::keyClick(&m_window->window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&m_window->window, Qt::Key_Backspace);
+        for (const QChar c : text)
+            QTest::keyClick(&m_window->window, c.toLatin1());
+    }
     QObject* popupViewModel(const char* popup)
     {
         QQuickItem* item = m_window->find(popup);
@@ -230,7 +241,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!onTop(u"newPassword"_s)->property("errorText").toString().isEmpty());
         QTest::qWait(200);
         m_window->screenshot(u"settings-change-password-error.png"_s);
-        clickOnTop(u"settingsBack"_s);
+        // Right this time: "Done!", and the page closes itself.
+        typeInto(u"currentPassword"_s, QLatin1String(PairedAccount::kPassword));
+        typeInto(u"newPassword"_s, u"Password-2"_s);
+        typeInto(u"repeatPassword"_s, u"Password-2"_s);
+        clickOnTop(u"changePasswordButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->shows("changePasswordDone"), kWaitMs);
+        QTest::qWait(500);
+        m_window->screenshot(u"settings-change-password-done.png"_s);
+        m_window->click(StationWindow::findIn(m_window->find("changePasswordDone"), u"dialogButton0"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(onTop(u"accountChangePassword"_s), kWaitMs);
         settled();
         clickOnTop(u"settingsBack"_s);
         settled();
