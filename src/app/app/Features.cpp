@@ -7,6 +7,7 @@
 #include "features/monitoring/MonitoringFeature.h"
 #include "features/onboarding/OnboardingFeature.h"
 #include "features/pairing/PairingFeature.h"
+#include "features/settings/SettingsFeature.h"
 #include "features/splash/SplashFeature.h"
 #include "features/subjects/SubjectsFeature.h"
 
@@ -23,6 +24,7 @@ const std::vector<FeatureEntry>& features()
         { "home", HomeFeature::registerServices, HomeFeature::addRoutes },
         { "subjects", SubjectsFeature::registerServices, SubjectsFeature::addRoutes },
         { "helpdesk", HelpdeskFeature::registerServices, HelpdeskFeature::addRoutes },
+        { "settings", SettingsFeature::registerServices, SettingsFeature::addRoutes },
     };
     return list;
 }

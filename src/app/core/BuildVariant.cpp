@@ -27,6 +27,9 @@ void applyDeploymentSettings(BuildVariant& variant)
     variant.trialEmailSuffix = setting("WIMSY_TRIAL_EMAIL_SUFFIX", WIMSY_DEFAULT_TRIAL_EMAIL_SUFFIX);
     variant.appStoreUrl = setting("WIMSY_APP_STORE_URL", WIMSY_DEFAULT_APP_STORE_URL);
     variant.googlePlayUrl = setting("WIMSY_GOOGLE_PLAY_URL", WIMSY_DEFAULT_GOOGLE_PLAY_URL);
+    variant.howToUrl = setting("WIMSY_HOWTO_URL", WIMSY_DEFAULT_HOWTO_URL);
+    variant.supportEmail = setting("WIMSY_SUPPORT_EMAIL", WIMSY_DEFAULT_SUPPORT_EMAIL);
+    variant.socialUrl = setting("WIMSY_SOCIAL_URL", WIMSY_DEFAULT_SOCIAL_URL);
 }
 
 // Google's own endpoints and the client id the build was configured with, or the given defaults

@@ -26,6 +26,12 @@ struct BuildVariant {
     // The store pages of the mobile edition, opened by the sign-in choice's badges.
     QString appStoreUrl;
     QString googlePlayUrl;
+    // The settings' help links: the video channel ("How to use this app?"), the support address
+    // ("Contact us", opened as mailto:) and the social-media page ("Follow us"). An empty one is
+    // not offered.
+    QString howToUrl;
+    QString supportEmail;
+    QString socialUrl;
 
     static BuildVariant production();
     static BuildVariant development();

@@ -1,6 +1,7 @@
 #include "backend/usecase/SaveSubjectUseCase.h"
 
 #include "backend/images/NetworkImageCache.h"
+#include "backend/model/subject/CustomAvatarUrl.h"
 #include "backend/repository/SubjectsRepository.h"
 #include "backend/repository/UserRepository.h"
 #include "core/ExecuteSafeAsync.h"
@@ -26,16 +27,21 @@ QCoro::Task<Result<void>> SaveSubjectUseCase::execute(SaveSubjectInput input)
             (co_await m_subjects->updateSubject(subjectId, request)).rethrowIfFailure();
         } else {
             subjectId = (co_await m_subjects->createSubject(groupId, request)).valueOrThrow().uuid;
+            if (input.onCreated)
+                input.onCreated(subjectId);
         }
 
         if (!input.imagePath)
             co_return;
-        if (!input.avatarUrl) {
+        if (!input.avatarUrl)
             (co_await m_subjects->addImage(subjectId, *input.imagePath, input.imageBytes)).rethrowIfFailure();
-            co_return;
-        }
-        (co_await m_subjects->updateImage(subjectId, *input.imagePath, input.imageBytes)).rethrowIfFailure();
-        m_images->evict(*input.avatarUrl);
+        else
+            (co_await m_subjects->updateImage(subjectId, *input.imagePath, input.imageBytes)).rethrowIfFailure();
+        // Whatever was cached under the subject's address (an earlier picture of a subject that
+        // went back to a stock one meanwhile, too) is stale now.
+        m_images->evict(getCustomAvatarUrl(subjectId));
+        if (input.avatarUrl)
+            m_images->evict(*input.avatarUrl);
     };
     co_return co_await executeSafeAsync<void>(std::move(block));
 }

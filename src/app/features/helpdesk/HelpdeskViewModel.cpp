@@ -1,5 +1,6 @@
 #include "features/helpdesk/HelpdeskViewModel.h"
 
+#include "backend/images/UploadPicture.h"
 #include "backend/model/feedback/SendFeedbackInput.h"
 #include "backend/repository/UserRepository.h"
 #include "backend/usecase/SendFeedbackUseCase.h"
@@ -11,9 +12,6 @@
 #include "l10n/AppLocalizations.h"
 #include "logging/helper/Logger.h"
 #include "ui/forms/FormValidator.h"
-
-#include <QImageReader>
-#include <QStandardPaths>
 
 namespace {
 
@@ -84,17 +82,12 @@ QVariantList HelpdeskViewModel::rowList() const
 
 QUrl HelpdeskViewModel::picturesFolder()
 {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    return UploadPicture::picturesFolder();
 }
 
 QStringList HelpdeskViewModel::pictureFilters()
 {
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        if (format != "svg" && format != "svgz" && format != "pdf")
-            patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    }
-    return { patterns.join(QLatin1Char(' ')) };
+    return UploadPicture::pictureFilters();
 }
 
 void HelpdeskViewModel::setDialogWidth(qreal width)
@@ -227,8 +220,7 @@ void HelpdeskViewModel::emailChanged(const QString& text)
 
 void HelpdeskViewModel::pickImage(const QString& source)
 {
-    const QUrl url(source);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : source;
+    const QString path = UploadPicture::localPath(source);
     if (path.isEmpty())
         return;
     run([this, path]() -> QCoro::Task<void> { co_await attach(path); });

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Wimsy
 
 // One child on the subjects page: picture, name and the unit watching it, whether a unit watches
-// it now, and in selection mode the mark that picks it (a button: Tab and Space reach it).
+// it now, the buttons to edit and (when allowed) delete it, and in selection mode the mark that
+// picks it (a button: Tab and Space reach it).
 Rectangle {
     id: card
 
@@ -12,8 +13,11 @@ Rectangle {
     property bool selected: false
     // Picked from the start: the mark shows it picked and does not change.
     property bool fixed: false
+    property bool deletable: false
 
     signal toggled()
+    signal editClicked()
+    signal deleteClicked()
 
     implicitHeight: Style.cardHeight
     radius: Style.radiusMedium
@@ -71,6 +75,31 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             asset: card.subject.active ? "assets/images/ic_device_active.svg" : "assets/images/ic_device_inactive.svg"
             size: Style.menuIconSize
+        }
+
+        IconButton {
+            objectName: "subjectEdit"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Style.roundButtonSize
+            height: Style.roundButtonSize
+            padding: (Style.roundButtonSize - Style.iconSize) / 2
+            iconSize: Style.iconSize
+            asset: "assets/images/ic_edit.svg"
+            Accessible.name: AppLocalizations.of(card).edit_slave_button_title
+            onClicked: card.editClicked()
+        }
+
+        IconButton {
+            objectName: "subjectDelete"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: card.deletable
+            width: Style.roundButtonSize
+            height: Style.roundButtonSize
+            padding: (Style.roundButtonSize - Style.iconSize) / 2
+            iconSize: Style.iconSize
+            asset: "assets/images/ic_trash.svg"
+            Accessible.name: AppLocalizations.of(card).warning_title
+            onClicked: card.deleteClicked()
         }
 
         IconButton {

@@ -13,6 +13,8 @@ void addRoutes(RouteTables& tables)
 {
     tables.dialogs.append(
         Route::toScreen(QStringLiteral("/selectSubjects"), "features/subjects/SelectSubjectsDialog.qml"));
+    tables.settings.append(Route::toScreen(QStringLiteral("/settings/subjects"), "features/subjects/SubjectsScreen.qml",
+        { { QStringLiteral("selectionMode"), false } }));
 }
 
 } // namespace SubjectsFeature

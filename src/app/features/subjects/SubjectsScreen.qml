@@ -16,34 +16,58 @@ Page {
     readonly property SubjectsViewModel viewModel: SubjectsViewModel {}
     readonly property var texts: AppLocalizations.of(screen)
 
+    readonly property Router router: StackView.view && StackView.view.router ? StackView.view.router
+                                                                              : SettingsRouterConfiguration.router
+
     signal subjectsChosen(var ids)
     signal closeRequested()
 
+    // A new child (null) or the given one in the subject dialog; on its answer the list is loaded
+    // again with every picture fetched anew.
+    function openDetail(subject) {
+        const component = Qt.createComponent("SubjectDetailDialog.qml")
+        if (component.status === Component.Error) {
+            console.error("SubjectDetailDialog failed: " + component.errorString())
+            return
+        }
+        const dialog = component.createObject(screen.Window.window.contentItem, { subject: subject })
+        dialog.closed.connect(function () {
+            if (dialog.result === true)
+                screen.viewModel.loadSubjects(true, true)
+            dialog.destroy()
+        })
+        dialog.open()
+    }
+
+    function confirmDelete(subject) {
+        const component = Qt.createComponent("qrc:/qt/qml/Wimsy/ui/controls/DeleteDialog.qml")
+        const dialog = component.createObject(screen.Window.window.contentItem, {
+            objectName: "deleteSubjectDialog",
+            title: screen.texts.warning_title,
+            text: screen.texts.subject_delete_message,
+            yesText: screen.texts.yes_button_title,
+            noText: screen.texts.no_button_title
+        })
+        dialog.onConfirm = function () {
+            dialog.close()
+            screen.viewModel.deleteSubject(subject.id)
+        }
+        dialog.open()
+    }
+
     background: Item {}
 
-    header: Item {
-        implicitHeight: Style.roundButtonSize
-
-        Label {
-            objectName: "subjectsTitle"
-            anchors.fill: parent
-            anchors.leftMargin: Style.roundButtonSize
-            anchors.rightMargin: Style.roundButtonSize
-            text: screen.texts.master_subject_picker_title
-            font: Style.headline
-            color: Style.ink
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-        }
-
-        CloseButton {
-            objectName: "subjectsClose"
-            visible: screen.closable
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            onClicked: screen.closeRequested()
-        }
+    header: SettingsTopBar {
+        title: screen.texts.master_subject_picker_title
+        // In the settings the page goes back; as its own dialog it closes.
+        showBack: !screen.closable
+        showClose: screen.closable
+        actionText: screen.texts.button_add_child
+        actionIcon: "assets/images/ic_add16.svg"
+        actionObjectName: "subjectsAdd"
+        onBack: screen.router.pop()
+        onCloseClicked: screen.closeRequested()
+        onAction: screen.openDetail(null)
     }
 
     ListenErrors {
@@ -80,7 +104,11 @@ Page {
                         selectionMode: screen.selectionMode
                         selected: screen.viewModel.selectedIds.indexOf(modelData.id) !== -1
                         fixed: screen.viewModel.initialSelectedIds.indexOf(modelData.id) !== -1
+                        deletable: modelData.canBeDeleted === true
+                                   && screen.viewModel.initialSelectedIds.indexOf(modelData.id) === -1
                         onToggled: screen.viewModel.changeSelection(modelData.id)
+                        onEditClicked: screen.openDetail(modelData)
+                        onDeleteClicked: screen.confirmDelete(modelData)
                     }
                 }
 

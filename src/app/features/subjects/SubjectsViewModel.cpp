@@ -2,6 +2,7 @@
 
 #include "backend/push/NotificationsService.h"
 #include "backend/repository/DeviceRepository.h"
+#include "backend/repository/SubjectsRepository.h"
 #include "backend/repository/UserRepository.h"
 #include "core/ServiceRegistry.h"
 #include "discovery/DeviceDiscoverer.h"
@@ -17,7 +18,7 @@ SubjectsViewModel::Services SubjectsViewModel::Services::fromRegistry()
     auto& registry = ServiceRegistry::instance();
     return { registry.getShared<UserRepository>(), registry.getShared<GetSubjectsWithStateUseCase>(),
         registry.getShared<DeviceRepository>(), registry.getShared<DeviceDiscoverer>(),
-        registry.getShared<NotificationsService>() };
+        registry.getShared<NotificationsService>(), registry.getShared<SubjectsRepository>() };
 }
 
 SubjectsViewModel::SubjectsViewModel(QObject* parent)
@@ -40,8 +41,8 @@ void SubjectsViewModel::start(const QStringList& initialSelectedIds)
         for (const QString& id : std::as_const(m_initialSelectedIds))
             co_await select(id, true);
     });
-    listen(m_services.discoverer.get(), &DeviceDiscoverer::updates, this,
-        [this]() { loadSubjects(true, false, false); });
+    listen(
+        m_services.discoverer.get(), &DeviceDiscoverer::updates, this, [this]() { loadSubjects(true, false, false); });
     listen(m_services.notifications.get(), &NotificationsService::fcmMessage, this,
         [this](const FcmMessage& message) { onFcmMessage(message); });
 }
@@ -62,13 +63,13 @@ void SubjectsViewModel::loadSubjects(bool refresh, bool forceImageRefresh, bool 
     });
 }
 
-QCoro::Task<void> SubjectsViewModel::fetchSubjects(bool refresh, bool forceImageRefresh, bool showLoader)
+QCoro::Task<bool> SubjectsViewModel::fetchSubjects(bool refresh, bool forceImageRefresh, bool showLoader)
 {
     const Result<QString> group = co_await m_services.users->getGroupId();
     if (!group.isSuccess()) {
         Logger::error(LogType::flow, QStringLiteral("Unable to load subjects: ") + group.exceptionText());
         publishError(group.exception());
-        co_return;
+        co_return false;
     }
     if (showLoader)
         setLoading(true);
@@ -84,6 +85,7 @@ QCoro::Task<void> SubjectsViewModel::fetchSubjects(bool refresh, bool forceImage
     }
     if (showLoader)
         setLoading(false);
+    co_return subjects.isSuccess();
 }
 
 void SubjectsViewModel::changeSelection(const QString& subjectId)
@@ -122,8 +124,8 @@ QCoro::Task<void> SubjectsViewModel::select(QString subjectId, bool initial)
                 QVariantList online;
                 for (const DeviceResponse& device : *devices.value()) {
                     if (m_services.discoverer->getDevice(device.uuid))
-                        online.append(QVariantMap { { QStringLiteral("uuid"), device.uuid },
-                            { QStringLiteral("name"), device.name } });
+                        online.append(QVariantMap {
+                            { QStringLiteral("uuid"), device.uuid }, { QStringLiteral("name"), device.name } });
                 }
                 if (!online.isEmpty() && !isDisposed())
                     Q_EMIT selectDevice(QJsonDocument::fromJson(found->toJson()).toVariant().toMap(), online);
@@ -158,6 +160,45 @@ QStringList SubjectsViewModel::newlySelectedIds() const
 void SubjectsViewModel::callToMonitor(const QString& subjectId, const QString& deviceId)
 {
     m_services.discoverer->callToMonitor(subjectId, deviceId);
+}
+
+bool SubjectsViewModel::canDelete(const QString& subjectId) const
+{
+    if (m_initialSelectedIds.contains(subjectId))
+        return false;
+    return std::any_of(m_subjects.cbegin(), m_subjects.cend(),
+        [&](const SubjectWithState& subject) { return subject.id == subjectId && subject.canBeDeleted; });
+}
+
+void SubjectsViewModel::deleteSubject(const QString& subjectId)
+{
+    if (isDisposed() || m_deleting)
+        return;
+    m_deleting = true;
+    run([this, subjectId]() -> QCoro::Task<void> {
+        co_await removeSubject(subjectId);
+        m_deleting = false;
+    });
+}
+
+QCoro::Task<void> SubjectsViewModel::removeSubject(QString subjectId)
+{
+    // The list on the page may be old: a unit may watch the child now, or it became the last one.
+    if (!co_await fetchSubjects(true, false, false))
+        co_return;
+    if (!canDelete(subjectId)) {
+        Logger::error(LogType::flow,
+            QStringLiteral("Unable to delete subject: ") + subjectId + QStringLiteral(" may not be deleted now"));
+        co_return;
+    }
+    const Result<void> deleted = co_await m_services.subjects->deleteSubject(subjectId);
+    if (!deleted.isSuccess()) {
+        Logger::error(LogType::flow, QStringLiteral("Unable to delete subject: ") + deleted.exceptionText());
+        // A network failure is already a NoInternetException from the pipeline.
+        publishError(deleted.exception());
+        co_return;
+    }
+    co_await fetchSubjects(true, false, false);
 }
 
 void SubjectsViewModel::setSubjects(QList<SubjectWithState> subjects)

@@ -16,6 +16,7 @@ class DeviceDiscoverer;
 class DeviceRepository;
 class GetSubjectsWithStateUseCase;
 class NotificationsService;
+class SubjectsRepository;
 class UserRepository;
 struct FcmMessage;
 
@@ -37,6 +38,7 @@ public:
         std::shared_ptr<DeviceRepository> devices;
         std::shared_ptr<DeviceDiscoverer> discoverer;
         std::shared_ptr<NotificationsService> notifications;
+        std::shared_ptr<SubjectsRepository> subjects;
 
         static Services fromRegistry();
     };
@@ -57,6 +59,12 @@ public:
     // What "Start monitoring" returns: the picked children that were not picked from the start.
     Q_INVOKABLE QStringList newlySelectedIds() const;
     Q_INVOKABLE void callToMonitor(const QString& subjectId, const QString& deviceId);
+    // After the confirmation: the list is loaded fresh first, and the subject is deleted only when
+    // the fresh entry still allows it (not the last one, none that a unit watches) and it is not
+    // picked from the start. One deletion at a time.
+    Q_INVOKABLE void deleteSubject(const QString& subjectId);
+    // Whether the page offers deleting the subject.
+    Q_INVOKABLE bool canDelete(const QString& subjectId) const;
 
 Q_SIGNALS:
     void subjectsChanged();
@@ -66,9 +74,10 @@ Q_SIGNALS:
     void selectDevice(const QVariantMap& subject, const QVariantList& devices);
 
 private:
-    QCoro::Task<void> fetchSubjects(bool refresh, bool forceImageRefresh, bool showLoader);
+    // False when the list could not be had (the failure is published).
+    QCoro::Task<bool> fetchSubjects(bool refresh, bool forceImageRefresh, bool showLoader);
     QCoro::Task<void> select(QString subjectId, bool initial);
-    QCoro::Task<void> offerDevices(SubjectWithState subject);
+    QCoro::Task<void> removeSubject(QString subjectId);
     void addSelection(const QString& subjectId);
     void setSubjects(QList<SubjectWithState> subjects);
     void onFcmMessage(const FcmMessage& message);
@@ -80,4 +89,5 @@ private:
     QStringList m_initialSelectedIds;
     QStringList m_selecting;
     bool m_started = false;
+    bool m_deleting = false;
 };

@@ -105,6 +105,17 @@ QtObject {
         return false
     }
 
+    // Closes the dialog `host` is in (one that hosts a router: the settings); false when none.
+    function closeDialogOf(host) {
+        for (let item = host; item; item = item.parent) {
+            if (typeof item.closeDialog === "function") {
+                item.closeDialog()
+                return true
+            }
+        }
+        return false
+    }
+
     // Logs the failure and shows it; the button closes the dialog and, when the failure ended the
     // session, clears it and returns to the sign-in choice.
     function handleError(host, error) {

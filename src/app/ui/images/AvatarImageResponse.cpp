@@ -3,12 +3,15 @@
 #include "backend/images/AvatarImageLoader.h"
 
 #include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQuickTextureFactory>
 
 #include <qcorotask.h>
 
-AvatarImageResponse::AvatarImageResponse(std::shared_ptr<AvatarImageLoader> loader, QString subjectId, QSize requestedSize)
+AvatarImageResponse::AvatarImageResponse(
+    std::shared_ptr<AvatarImageLoader> loader, QString subjectId, QSize requestedSize)
     : m_loader(std::move(loader))
     , m_subjectId(std::move(subjectId))
     , m_requestedSize(requestedSize)
@@ -16,7 +19,45 @@ AvatarImageResponse::AvatarImageResponse(std::shared_ptr<AvatarImageLoader> load
     // Made on an image loader thread; the HTTP client only works on the UI loop.
     moveToThread(QCoreApplication::instance()->thread());
     QPointer<AvatarImageResponse> self(this);
-    QMetaObject::invokeMethod(this, [self] { if (self) self->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->start();
+        },
+        Qt::QueuedConnection);
+}
+
+AvatarImageResponse::AvatarImageResponse(QImage image, QString error)
+{
+    moveToThread(QCoreApplication::instance()->thread());
+    QPointer<AvatarImageResponse> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, image = std::move(image), error = std::move(error)]() mutable {
+            if (self)
+                self->finish(std::move(image), std::move(error));
+        },
+        Qt::QueuedConnection);
+}
+
+QImage AvatarImageResponse::rounded(const QImage& image, QSize requestedSize)
+{
+    const int side = qMin(image.width(), image.height());
+    const QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    const int target = requestedSize.isValid() ? qMax(requestedSize.width(), requestedSize.height()) : side;
+    const QImage scaled
+        = target == side ? square : square.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage round(target, target, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, target, target));
+    painter.setClipPath(circle);
+    painter.drawImage(0, 0, scaled);
+    painter.end();
+    return round;
 }
 
 void AvatarImageResponse::start()
@@ -35,9 +76,7 @@ void AvatarImageResponse::start()
             self->finish({}, QStringLiteral("The picture could not be read"));
             return;
         }
-        if (self->m_requestedSize.isValid())
-            image = image.scaled(self->m_requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        self->finish(std::move(image), {});
+        self->finish(rounded(image, self->m_requestedSize), {});
     });
 }
 

@@ -114,6 +114,14 @@ void Router::enter(const std::shared_ptr<Entry>& entry, bool replaceStack)
     Q_EMIT locationChanged();
 }
 
+QVariantList Router::entries() const
+{
+    QVariantList list;
+    for (const auto& entry : m_stack)
+        list.append(toMap(*entry));
+    return list;
+}
+
 QVariantMap Router::toMap(const Entry& entry)
 {
     return {

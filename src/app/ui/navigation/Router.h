@@ -38,6 +38,9 @@ public:
     // onResult (a JS function, optional) is called with the value the pushed screen pops with.
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {}, const QJSValue& onResult = {});
     Q_INVOKABLE void pop(const QVariant& result = {});
+    // The stack as the view shows it, first screen first (entries as in `pushed`): a view made
+    // after the navigation (a dialog opened again) builds the same screens from it.
+    Q_INVOKABLE QVariantList entries() const;
 
     // The same for C++: each completes once the navigation has happened (after the redirect).
     QCoro::Task<void> goTo(QString location, QVariant extra = {});

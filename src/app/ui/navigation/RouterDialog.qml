@@ -10,6 +10,8 @@ DialogFrame {
 
     required property Router router
     property int messageDuration: 4000
+    // Shows the router's stack as it was when the dialog was last closed.
+    property bool restoresStack: false
 
     maxWidth: Style.dialogMaxWidth
     implicitHeight: 500
@@ -35,15 +37,20 @@ DialogFrame {
         width: dialog.innerWidth
         height: dialog.availableHeight
 
-        // Screens inside reach the dialog's message bar through Dialogs.showMessage.
+        // Screens inside reach the dialog's message bar through Dialogs.showMessage, and close
+        // the dialog through Dialogs.closeDialogOf.
         function showMessage(text) {
             messageBar.show(text)
+        }
+        function closeDialog() {
+            dialog.close()
         }
 
         RouterView {
             objectName: "dialogRouterView"
             anchors.fill: parent
             router: dialog.router
+            restoresStack: dialog.restoresStack
             clip: true
         }
 

@@ -9,6 +9,9 @@ StackView {
     id: view
 
     required property Router router
+    // Builds the router's current stack when the view is made: a dialog that keeps its router
+    // between openings shows where the user left it.
+    property bool restoresStack: false
 
     function screenFor(entry) {
         const url = entry.screen.toString()
@@ -17,7 +20,13 @@ StackView {
         return { url: url.length > 0 ? url : Qt.resolvedUrl("RoutePlaceholder.qml"), properties: properties }
     }
 
-    function show(entry, replaceAll) {
+    function restore() {
+        const entries = view.router.entries()
+        for (let i = 0; i < entries.length; ++i)
+            view.show(entries[i], i === 0, StackView.Immediate)
+    }
+
+    function show(entry, replaceAll, transition) {
         const screen = screenFor(entry)
         const component = Qt.createComponent(screen.url)
         if (component.status === Component.Error) {
@@ -30,7 +39,7 @@ StackView {
         if (replaceAll)
             view.replace(null, component, properties, StackView.Immediate)
         else
-            view.push(component, properties)
+            view.push(component, properties, transition === undefined ? StackView.PushTransition : transition)
     }
 
     // The keys belong to the screen on top. A dialog that closes gives them back to the item that
@@ -53,6 +62,11 @@ StackView {
     }
 
     onBusyChanged: claimKeys()
+
+    Component.onCompleted: {
+        if (restoresStack)
+            restore()
+    }
 
     Connections {
         target: view.Window.window
