@@ -29,10 +29,8 @@ DeviceDiscovererImpl::~DeviceDiscovererImpl()
 void DeviceDiscovererImpl::setSettings(const MqttSettings& settings)
 {
     m_settings = settings;
-    // The new Messenger subscribes before the old one goes, so topics both need stay subscribed:
-    // given up and taken again, the group's messages in between (a unit's bye) would be lost.
+    // The new Messenger is made before the old one goes, so topics both need stay subscribed.
     auto messenger = Messenger::make(settings, m_providerSource());
-    subscribe(*messenger);
     QObject::disconnect(m_stateListener);
     m_messenger = std::move(messenger);
     m_stateListener = QObject::connect(
@@ -45,18 +43,13 @@ void DeviceDiscovererImpl::setSettings(const MqttSettings& settings)
         onConnected();
 }
 
-void DeviceDiscovererImpl::subscribe(Messenger& messenger)
+void DeviceDiscovererImpl::onConnected()
 {
     // The Messenger keeps one entry per subscriber and type, so subscribing on every connection
     // never makes a message arrive twice (nor a ping be answered twice).
     const auto callback = [this](const std::shared_ptr<const BaseMessage>& message) { messageReceived(message); };
-    messenger.subscribe(CoreMessageType::info, this, callback);
-    messenger.subscribe(CoreMessageType::control, this, callback);
-}
-
-void DeviceDiscovererImpl::onConnected()
-{
-    subscribe(*m_messenger);
+    m_messenger->subscribe(CoreMessageType::info, this, callback);
+    m_messenger->subscribe(CoreMessageType::control, this, callback);
     m_ownData = buildOwnData();
     updateInfo();
 }

@@ -3,9 +3,9 @@
 #include "discovery/DeviceDiscoverer.h"
 #include "messaging/BaseMessage.h"
 #include "messaging/Messenger.h"
-#include "messaging/MqttProvider.h"
 #include "messaging/model/DiscoveryDeviceData.h"
 #include "messaging/model/InfoMessageSubtype.h"
+#include "messaging/MqttProvider.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -46,7 +46,6 @@ public:
     QCoro::Task<void> disconnectFromGroup() override;
 
 private:
-    void subscribe(Messenger& messenger);
     void onConnected();
     void messageReceived(const std::shared_ptr<const BaseMessage>& message);
     void infoMessageReceived(const InfoMessage& message);

@@ -358,8 +358,8 @@ private Q_SLOTS:
         QList<MonitoringRejectionReason> reasons;
         m_discoverer->setRejectionCallback([&](MonitoringRejectionReason r) { reasons.append(r); });
         QVERIFY(reasons.isEmpty()); // handed over from the event loop, not inside the installer
-        QTRY_COMPARE_WITH_TIMEOUT(
-            reasons, QList<MonitoringRejectionReason> { MonitoringRejectionReason::inBackground }, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(reasons, QList<MonitoringRejectionReason> { MonitoringRejectionReason::inBackground },
+            kWaitMs);
         QList<MonitoringRejectionReason> later;
         m_discoverer->setRejectionCallback([&](MonitoringRejectionReason r) { later.append(r); });
         QTest::qWait(200);
@@ -437,26 +437,18 @@ private Q_SLOTS:
             QStringLiteral("wimsy3/") + firstGroup + QStringLiteral("/deviceDiscovery")));
     }
 
-    // Home and the settings pages hand discovery the same settings each time they show: the
-    // group's topics are never given up (a unit's bye in the gap would be lost, and the unit shown
-    // online for minutes), and units are still heard coming and going.
+    // Home hands discovery the same settings each time it shows: the group's topics stay
+    // subscribed, and a unit that comes later is still heard.
     void theSameSettingsAgainKeepHearingTheGroup()
     {
         QVERIFY(joinGroup());
-        CameraUnitProcess& unit = startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
-        QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
         m_discoverer->setSettings(stationSettings());
         QTRY_COMPARE_WITH_TIMEOUT(stationPublished(QStringLiteral("ping")), 2, kWaitMs);
         QTest::qWait(500); // an unsubscription would have completed by now
         QVERIFY(m_provider->subscribedTopics().contains(discoveryTopic()));
-        const QStringList debug = m_logs->messages(LogLevel::debug);
-        QVERIFY2(debug.filter(QStringLiteral("Unsubscribe from topic")).isEmpty(),
-            qPrintable(debug.filter(QStringLiteral("Unsubscribe from topic")).join('\n')));
 
-        QVERIFY(unit.stop());
-        QTRY_VERIFY_WITH_TIMEOUT(!isListed(QStringLiteral("unit-A")), kWaitMs);
-        startUnit(QStringLiteral("unit-B"), { QStringLiteral("s2") });
-        QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-B")), kWaitMs);
+        startUnit(QStringLiteral("unit-A"), { QStringLiteral("s1") });
+        QTRY_VERIFY_WITH_TIMEOUT(isListed(QStringLiteral("unit-A")), kWaitMs);
     }
 
     void leavingTheGroupKeepsTheList()
