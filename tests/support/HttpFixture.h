@@ -41,15 +41,18 @@ public:
         auto storage = std::make_shared<StorageRepositoryImpl>(store);
         ServiceRegistry::instance().registerSingletonSafe<StorageRepository>(storage);
         client = getHttpClient(QStringLiteral("Wimsy Lite/9.9 linux/7"), store);
-        // An ended session is cleaned as the running station cleans it.
-        cleanWhenSessionEnds(*client,
-            std::make_shared<CleanDataUseCase>(storage, std::make_shared<SubjectsRepositoryImpl>(client, store, storage),
-                std::make_shared<DeviceRepositoryImpl>(client, store),
-                std::make_shared<UserRepositoryImpl>(client, storage, store, std::make_shared<PushChannel>()),
-                std::make_shared<SignInState>()));
+        // An ended session is cleaned as the running station cleans it; the fixture holds the use
+        // case as the registry does (the client's listener holds it only weakly).
+        cleanData = std::make_shared<CleanDataUseCase>(storage,
+            std::make_shared<SubjectsRepositoryImpl>(client, store, storage),
+            std::make_shared<DeviceRepositoryImpl>(client, store),
+            std::make_shared<UserRepositoryImpl>(client, storage, store, std::make_shared<PushChannel>()),
+            std::make_shared<SignInState>());
+        cleanWhenSessionEnds(*client, cleanData);
     }
     ~HttpFixture()
     {
+        cleanData.reset();
         client.reset();
         ServiceRegistry::instance().reset();
     }
@@ -70,4 +73,5 @@ public:
     std::unique_ptr<LogCapture> logs;
     std::shared_ptr<PreferenceStore> store;
     std::shared_ptr<HttpClient> client;
+    std::shared_ptr<CleanDataUseCase> cleanData;
 };
