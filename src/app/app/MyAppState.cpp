@@ -13,9 +13,15 @@ void MyAppState::initState()
     if (!notifications)
         return;
     QCoro::connect(notifications->start(), this, [] {});
-    // Remote notifications the host hands over (another launch with --remote-notification).
+    // Remote notifications the host hands over (another launch with --remote-notification). The
+    // channel belongs to the process and outlives the services: it holds the service weakly, so a
+    // station that goes takes its service, repositories and HTTP client (and what is in flight) along.
+    std::weak_ptr<NotificationsService> weak = notifications;
     ManualFcmPlugin::instance().methodChannel()->setMethodCallHandler(
-        [notifications](const QString& method, const QVariant& arguments) {
-            return ManualFcmChannelHandler::handle(notifications, method, arguments);
+        [weak](const QString& method, const QVariant& arguments) {
+            if (const auto service = weak.lock())
+                return ManualFcmChannelHandler::handle(service, method, arguments);
+            return MethodChannel::Reply::error(
+                QStringLiteral("Unavailable"), QStringLiteral("The notifications service has ended"));
         });
 }

@@ -2,6 +2,8 @@
 #include "FreePort.h"
 #include "StationWindow.h"
 
+#include "backend/http/HttpClient.h"
+#include "backend/push/NotificationsService.h"
 #include "backend/storage/PreferenceKeys.h"
 #include "core/ServiceRegistry.h"
 #include "ui/navigation/SettingsRouterConfiguration.h"
@@ -48,6 +50,25 @@ private Q_SLOTS:
         QCOMPARE(station.router().location(), QStringLiteral("/"));
         QVERIFY(!station.find("splashFailure")->property("text").toString().isEmpty());
         station.screenshot(QStringLiteral("splash-unreachable.png"));
+    }
+
+    // A station that goes takes its services along, the HTTP client with what it has in flight:
+    // nothing process-wide (the host's push bridge among them) keeps one alive to answer into the
+    // repositories that went with the station.
+    void aStationThatGoesTakesItsServicesAlong()
+    {
+        std::weak_ptr<HttpClient> client;
+        std::weak_ptr<NotificationsService> notifications;
+        {
+            StationWindow station(QStringLiteral("https://127.0.0.1:%1/").arg(FreePort::pick()));
+            client = ServiceRegistry::instance().getIfRegistered<HttpClient>();
+            notifications = ServiceRegistry::instance().getIfRegistered<NotificationsService>();
+            QVERIFY(!client.expired());
+            QVERIFY(!notifications.expired());
+            QTRY_VERIFY_WITH_TIMEOUT(station.find("splashRetry") && station.find("splashRetry")->isVisible(), 30000);
+        }
+        QVERIFY(notifications.expired());
+        QVERIFY(client.expired());
     }
 
     // The settings dialog: 664 x 500 over the window, its own router's screens and message bar.
