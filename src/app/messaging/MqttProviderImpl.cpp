@@ -1,14 +1,14 @@
 #include "messaging/MqttProviderImpl.h"
 
-#include "core/exceptions/MqttDisconnectedException.h"
 #include "core/ExceptionText.h"
+#include "core/exceptions/MqttDisconnectedException.h"
 #include "logging/Logger.h"
 #include "messaging/ControlMessage.h"
 #include "messaging/CoreMessageType.h"
 #include "messaging/InfoMessage.h"
 #include "messaging/Messenger.h"
-#include "messaging/MqttDefaultPassword.h"
 #include "messaging/MqttActionListener.h"
+#include "messaging/MqttDefaultPassword.h"
 #include "messaging/MqttEventBridge.h"
 #include "messaging/MqttPayloadCodec.h"
 #include "messaging/PairingMessage.h"
@@ -42,7 +42,8 @@ void logMqtt(LogLevel level, const QString& text)
 
 QString tokenFailure(const mqtt::token& token)
 {
-    return QStringLiteral("%1 (%2)").arg(QString::fromStdString(mqtt::exception::error_str(token.get_return_code())))
+    return QStringLiteral("%1 (%2)")
+        .arg(QString::fromStdString(mqtt::exception::error_str(token.get_return_code())))
         .arg(token.get_return_code());
 }
 
@@ -76,7 +77,6 @@ void requireKnownNames(const Message& message)
     }
 }
 
-
 } // namespace
 
 // One Paho client with the listeners its tokens point to. The listeners are declared first so the
@@ -84,6 +84,10 @@ void requireKnownNames(const Message& message)
 struct MqttProviderImpl::Client {
     quint64 generation = 0;
     ClientStatus status = ClientStatus::disconnected;
+    // The client library's copies of TLS options keep pointing at some strings of the object
+    // they were copied from (the CA path among them), so that object lives as long as the client:
+    // a retry that copies the connect options again must never read a string that is gone.
+    mqtt::ssl_options ssl;
     mqtt::connect_options options;
     std::unique_ptr<MqttActionListener> connectListener;
     std::unique_ptr<MqttActionListener> disconnectListener;
@@ -114,7 +118,8 @@ struct MqttProviderImpl::Client {
 };
 
 MqttProviderImpl::MqttProviderImpl(QObject* parent)
-    : MqttProvider(parent), m_bridge(std::make_shared<MqttEventBridge>(this))
+    : MqttProvider(parent)
+    , m_bridge(std::make_shared<MqttEventBridge>(this))
 {
     m_seriesPause.setSingleShot(true);
     m_seriesPause.setInterval(kAttemptSeconds * 1000);
@@ -152,8 +157,8 @@ std::shared_ptr<MqttProviderImpl> MqttProviderImpl::make()
     return provider;
 }
 
-bool MqttProviderImpl::isUsableNetwork(QNetworkInformation::Reachability reachability,
-                                       QNetworkInformation::TransportMedium medium)
+bool MqttProviderImpl::isUsableNetwork(
+    QNetworkInformation::Reachability reachability, QNetworkInformation::TransportMedium medium)
 {
     if (reachability == QNetworkInformation::Reachability::Disconnected
         || reachability == QNetworkInformation::Reachability::Unknown)
@@ -232,12 +237,13 @@ void MqttProviderImpl::setupMqtt()
     auto client = std::make_unique<Client>();
     client->generation = generation;
 
-    const QString uri = QStringLiteral("ssl://%1:%2").arg(server.hostname).arg(server.sslPort.value_or(kDefaultSslPort));
-    client->client = std::make_unique<mqtt::async_client>(uri.toStdString(), getClientId().toStdString(),
-                                                          mqtt::create_options(MQTTVERSION_3_1_1));
+    const QString uri
+        = QStringLiteral("ssl://%1:%2").arg(server.hostname).arg(server.sslPort.value_or(kDefaultSslPort));
+    client->client = std::make_unique<mqtt::async_client>(
+        uri.toStdString(), getClientId().toStdString(), mqtt::create_options(MQTTVERSION_3_1_1));
 
     auto bridge = m_bridge;
-    mqtt::ssl_options ssl;
+    mqtt::ssl_options& ssl = client->ssl;
     ssl.set_enable_server_cert_auth(true);
     ssl.set_verify(true); // the client library checks the host name only when asked to
     const QString extraCa = qEnvironmentVariable("WIMSY_CA_FILE");
@@ -254,12 +260,11 @@ void MqttProviderImpl::setupMqtt()
     client->options.set_automatic_reconnect(false); // reconnection in series is done here
     client->options.set_user_name(server.user.toStdString());
     client->options.set_password(server.password.value_or(mqttDefaultPassword()).toStdString());
-    client->options.set_ssl(std::move(ssl));
+    client->options.set_ssl(ssl);
 
     client->connectListener = std::make_unique<MqttActionListener>(
-        [bridge, generation, this](const mqtt::token&) {
-            bridge->post([this, generation] { attemptSucceeded(generation); });
-        },
+        [bridge, generation, this](
+            const mqtt::token&) { bridge->post([this, generation] { attemptSucceeded(generation); }); },
         [bridge, generation, this](const mqtt::token& token) {
             const QString reason = tokenFailure(token);
             bridge->post([this, generation, reason] { attemptFailed(generation, reason); });
@@ -301,8 +306,8 @@ void MqttProviderImpl::setupMqtt()
             const int qos = delivery->get_message()->get_qos();
             bridge->post([topic, qos] {
                 logMqtt(LogLevel::verbose,
-                        QStringLiteral("Published notification:: topic is ") + topic + QStringLiteral(", with Qos ")
-                            + QString::number(qos));
+                    QStringLiteral("Published notification:: topic is ") + topic + QStringLiteral(", with Qos ")
+                        + QString::number(qos));
             });
         },
         nullptr);
@@ -416,8 +421,8 @@ void MqttProviderImpl::startListening()
         return;
     }
     logMqtt(LogLevel::error,
-            QStringLiteral("ERROR Mosquitto client connection failed - disconnecting, status is ")
-                + clientStatusName(m_client->status));
+        QStringLiteral("ERROR Mosquitto client connection failed - disconnecting, status is ")
+            + clientStatusName(m_client->status));
     clientDisconnect();
 }
 
@@ -500,7 +505,7 @@ void MqttProviderImpl::publish(const QString& topic, const Message& message, con
         return;
     try {
         m_client->client->publish(topic.toStdString(), bytes.constData(), size_t(bytes.size()), kQos, false, nullptr,
-                                  *m_client->publishListener);
+            *m_client->publishListener);
     } catch (const mqtt::exception& error) {
         throw MqttDisconnectedException(QString::fromUtf8(error.what()));
     }
@@ -508,7 +513,7 @@ void MqttProviderImpl::publish(const QString& topic, const Message& message, con
 
 void MqttProviderImpl::addObserver(Messenger* messenger, WeakMqttSubscriberHolder::Callback callback)
 {
-    m_observers.append(WeakMqttSubscriberHolder{QPointer<Messenger>(messenger), std::move(callback)});
+    m_observers.append(WeakMqttSubscriberHolder { QPointer<Messenger>(messenger), std::move(callback) });
 }
 
 void MqttProviderImpl::requireTopics(const QStringList& topics)
@@ -546,7 +551,8 @@ void MqttProviderImpl::subscribeOnClient(const QString& topic)
     } catch (const mqtt::exception& error) {
         m_pendingSubscriptions.remove(topic);
         logMqtt(LogLevel::warning,
-                QStringLiteral("Subscription failed for topic ") + topic + QStringLiteral(" - ") + QString::fromUtf8(error.what()));
+            QStringLiteral("Subscription failed for topic ") + topic + QStringLiteral(" - ")
+                + QString::fromUtf8(error.what()));
     }
 }
 
@@ -575,13 +581,14 @@ void MqttProviderImpl::deliver(const QString& topic, const QByteArray& payload)
     MqttPayloadCodec::Decoded decoded;
     try {
         decoded.text = MqttPayloadCodec::decode(payload);
-        logMqtt(LogLevel::debug, QStringLiteral("Change notification: topic is <") + topic
-                                     + QStringLiteral(">, payload is <-- ") + decoded.text + QStringLiteral(" -->"));
+        logMqtt(LogLevel::debug,
+            QStringLiteral("Change notification: topic is <") + topic + QStringLiteral(">, payload is <-- ")
+                + decoded.text + QStringLiteral(" -->"));
         decoded = MqttPayloadCodec::decodePublication(payload);
         requireKnownNames(decoded.message);
     } catch (...) {
         logMqtt(LogLevel::error,
-                QStringLiteral("Failed to parse MQTT message - exception - ") + exceptionText(std::current_exception()));
+            QStringLiteral("Failed to parse MQTT message - exception - ") + exceptionText(std::current_exception()));
         return;
     }
     // Messengers that are gone are dropped from the list; a failing Messenger does not keep the
@@ -594,8 +601,9 @@ void MqttProviderImpl::deliver(const QString& topic, const QByteArray& payload)
         try {
             holder.callback(topic, decoded.message, decoded.data);
         } catch (...) {
-            logMqtt(LogLevel::error, QStringLiteral("Failed to parse MQTT message - exception - ")
-                                         + exceptionText(std::current_exception()));
+            logMqtt(LogLevel::error,
+                QStringLiteral("Failed to parse MQTT message - exception - ")
+                    + exceptionText(std::current_exception()));
         }
     }
 }
