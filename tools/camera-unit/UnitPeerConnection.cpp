@@ -20,11 +20,6 @@
 namespace {
 constexpr int kReportMs = 500;
 constexpr int kFeedbackReportMs = 1000;
-// The header extension that numbers packets across streams, so the receiver's feedback tells the
-// sender what arrived when; the id is the unit's own choice when it offers.
-const QString kTransportWideCc
-    = QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
-constexpr int kTransportWideCcId = 1;
 
 std::string unitText(const QString& value)
 {
@@ -105,7 +100,7 @@ void UnitPeerConnection::build()
     // The polite side answers: its tracks wait for the offer's payload types and extension ids.
     if (!isPolite()) {
         for (Track* track : { m_video.get(), m_audio.get() }) {
-            track->rtp->addHeaderExtension(kTransportWideCcId, kTransportWideCc);
+            track->rtp->addHeaderExtension(RtpSendTrack::kTransportWideCcId, RtpSendTrack::transportWideCcUri());
             track->rtp->link(m_pipeline, m_webrtc);
         }
     }
@@ -323,8 +318,9 @@ void UnitPeerConnection::handleDescription(const nlohmann::ordered_json& data)
             if (const auto payloadType = SdpPayloadTypes::find(text, rtp.kind(), rtp.encodingName()))
                 rtp.setPayloadType(*payloadType);
             // An answer may carry only extensions the offer names, under the offer's ids.
-            if (const auto id = SdpPayloadTypes::extensionId(text, rtp.kind(), kTransportWideCc))
-                rtp.addHeaderExtension(*id, kTransportWideCc);
+            const QString twcc = RtpSendTrack::transportWideCcUri();
+            if (const auto id = SdpPayloadTypes::extensionId(text, rtp.kind(), twcc))
+                rtp.addHeaderExtension(*id, twcc);
             rtp.link(m_pipeline, m_webrtc);
         }
     }

@@ -322,8 +322,12 @@ void PeerConnection::connectionAddTrack(LocalTrack& track)
     track.enabled = false;
     // The polite side answers the unit's offer, and webrtcbin answers a stream whose sink pad carries
     // another payload type than the offer's as receive-only: its tracks wait for the offer's numbers.
-    if (!isPolite())
+    if (!isPolite()) {
+        // The offer names transport-wide congestion control, so the unit's sender gets our feedback
+        // and finds its bandwidth within a second instead of creeping up from loss alone.
+        track.rtp->addHeaderExtension(RtpSendTrack::kTransportWideCcId, RtpSendTrack::transportWideCcUri());
         linkTrack(track);
+    }
 }
 
 void PeerConnection::linkTrack(LocalTrack& track)
@@ -576,6 +580,10 @@ void PeerConnection::didReceivedSessionDescription(const SessionDescriptionMessa
                     continue;
                 if (const auto payloadType = SdpPayloadTypes::find(text, track->rtp->kind(), track->rtp->encodingName()))
                     track->rtp->setPayloadType(*payloadType);
+                // An answer may carry only extensions the offer names, under the offer's ids.
+                const QString twcc = RtpSendTrack::transportWideCcUri();
+                if (const auto id = SdpPayloadTypes::extensionId(text, track->rtp->kind(), twcc))
+                    track->rtp->addHeaderExtension(*id, twcc);
                 linkTrack(*track);
             }
         }

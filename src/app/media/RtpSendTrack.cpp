@@ -44,6 +44,11 @@ GstCaps* RtpSendTrack::caps() const
     return result;
 }
 
+QString RtpSendTrack::transportWideCcUri()
+{
+    return QStringLiteral("http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
+}
+
 void RtpSendTrack::addHeaderExtension(int id, const QString& uri)
 {
     GstRTPHeaderExtension* extension = gst_rtp_header_extension_create_from_uri(uri.toUtf8().constData());

@@ -27,6 +27,12 @@ public:
     // in the caps, so the offer or answer carries it as "a=extmap:<id> <uri>". Before link(); throws
     // when no GStreamer element implements the URI.
     void addHeaderExtension(int id, const QString& uri);
+    // The header extension that numbers packets across streams, so the receiver's feedback
+    // (transport-wide RTCP, which the RTP session sends once the extension is negotiated) tells the
+    // sender what arrived when: what a sender estimates its bandwidth from.
+    static QString transportWideCcUri();
+    // The id a side gives it when it offers.
+    static constexpr int kTransportWideCcId = 1;
     // Adds the bin to the pipeline and links it to a new sink pad of webrtc, whose transceiver then
     // sends and receives in this codec. Throws when the link fails; does nothing once linked.
     void link(GstElement* pipeline, GstElement* webrtc);

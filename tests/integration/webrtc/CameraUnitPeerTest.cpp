@@ -9,6 +9,8 @@
 
 #include "core/ServiceRegistry.h"
 #include "media/PeerConnection.h"
+#include "media/RtpSendTrack.h"
+#include "media/SdpPayloadTypes.h"
 #include "media/VideoRenderer.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttProviderImpl.h"
@@ -236,6 +238,33 @@ private Q_SLOTS:
         const qint64 age = QDateTime::currentMSecsSinceEpoch() - *stampOf(m_peer->remote.lastFrame());
         QVERIFY2(age >= 0 && age < 10000, qPrintable(QString::number(age)));
         QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->remoteAudioPeak() > 0.1, kConnectMs);
+
+        // Bandwidth feedback: whichever side offered, the station's description names transport-wide
+        // congestion control for both media, and the unit hears the station's feedback every second.
+        QString stationSdp;
+        for (const Event& event : m_unit->events()) {
+            if (event.value("event", "") == "received" && event.value("subtype", "") == "sdp"
+                && event.at("data").is_object())
+                stationSdp = QString::fromStdString(event.at("data").value("description", ""));
+        }
+        for (const char* media : { "audio", "video" }) {
+            QVERIFY2(SdpPayloadTypes::extensionId(stationSdp, QLatin1String(media), RtpSendTrack::transportWideCcUri()),
+                qPrintable(stationSdp));
+        }
+        const qsizetype feedbackMark = m_unit->events().size();
+        const auto feedbackSeconds = [&] {
+            QList<int> perSecond;
+            const auto& all = m_unit->events();
+            for (qsizetype i = feedbackMark; i < all.size(); ++i) {
+                if (all[i].value("event", "") == "feedback")
+                    perSecond.append(all[i].value("twccPerSecond", 0));
+            }
+            return perSecond;
+        };
+        QVERIFY(m_unit->waitFor([&](const Event&) { return feedbackSeconds().size() >= 4; }, kConnectMs));
+        const QList<int> perSecond = feedbackSeconds();
+        QVERIFY2(std::all_of(perSecond.begin(), perSecond.end(), [](int n) { return n >= 1; }),
+            qPrintable(QString::number(perSecond.size()) + QStringLiteral(" seconds, some without feedback")));
 
         // Talk-back: the station's microphone reaches the unit silent until the session enables it.
         const qsizetype mark = m_unit->events().size();
