@@ -20,6 +20,9 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
+#include <algorithm>
+#include <utility>
+
 #include <chrono>
 #include <cstring>
 
@@ -686,11 +689,11 @@ void PeerConnection::onTrack(const QString& trackId)
         m_remoteRenderer->setShowing(true);
 }
 
-void PeerConnection::onRemoteAudio(double peak)
+void PeerConnection::onRemoteAudio(double peak, int buffers)
 {
-    ++m_remoteAudioBuffers;
+    m_remoteAudioBuffers += buffers;
     m_remoteAudioPeak = peak;
-    Q_EMIT remoteAudioBufferReceived(peak);
+    Q_EMIT remoteAudioBufferReceived(peak, buffers);
 }
 
 void PeerConnection::setIceConnectionState(IceConnectionState state)
@@ -963,7 +966,30 @@ int PeerConnection::handleRemoteAudioBuffer(GstPad*, void* info, void* context)
 {
     const double peak = WebRtcBin::peakOf(GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info)));
     auto* engine = static_cast<EngineContext*>(context);
-    post(engine, [self = engine->self, peak] { self->onRemoteAudio(peak); });
+    PeerConnection* self = engine->self;
+    {
+        const std::lock_guard lock(self->m_handOver);
+        SoundSlot& waiting = self->m_remoteSound;
+        waiting.peak = waiting.buffers == 0 ? peak : std::max(waiting.peak, peak);
+        ++waiting.buffers;
+        // The event on its way reports this buffer too.
+        if (waiting.posted)
+            return GST_PAD_PROBE_OK;
+        waiting.posted = true;
+    }
+    const int generation = engine->generation;
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation] {
+            SoundSlot taken;
+            {
+                const std::lock_guard lock(self->m_handOver);
+                taken = std::exchange(self->m_remoteSound, SoundSlot());
+            }
+            if (self->m_generation == generation)
+                self->onRemoteAudio(taken.peak, taken.buffers);
+        },
+        Qt::QueuedConnection);
     return GST_PAD_PROBE_OK;
 }
 
@@ -995,25 +1021,50 @@ QVideoFrame peerConnectionFrameFromSample(GstSample* sample)
 
 int PeerConnection::handleRemoteSample(void* appsink, void* context)
 {
-    return showSample(appsink, context, &PeerConnection::m_remoteRenderer);
+    return showSample(appsink, context, &PeerConnection::m_remoteRenderer, &PeerConnection::m_remoteFrame);
 }
 
 int PeerConnection::handleLocalSample(void* appsink, void* context)
 {
-    return showSample(appsink, context, &PeerConnection::m_localRenderer);
+    return showSample(appsink, context, &PeerConnection::m_localRenderer, &PeerConnection::m_localFrame);
 }
 
-int PeerConnection::showSample(void* appsink, void* context, QPointer<VideoRenderer> PeerConnection::*renderer)
+int PeerConnection::showSample(
+    void* appsink, void* context, QPointer<VideoRenderer> PeerConnection::*renderer, FrameSlot PeerConnection::*slot)
 {
     GstSample* sample = gst_app_sink_pull_sample(static_cast<GstAppSink*>(appsink));
     if (!sample)
         return GST_FLOW_OK;
-    const QVideoFrame frame = peerConnectionFrameFromSample(sample);
+    QVideoFrame frame = peerConnectionFrameFromSample(sample);
     gst_sample_unref(sample);
     auto* engine = static_cast<EngineContext*>(context);
-    post(engine, [self = engine->self, frame, renderer] {
-        if (VideoRenderer* target = (*self).*renderer)
-            target->showFrame(frame);
-    });
+    PeerConnection* self = engine->self;
+    {
+        const std::lock_guard lock(self->m_handOver);
+        FrameSlot& waiting = self->*slot;
+        waiting.frame = std::move(frame);
+        // The event on its way shows this frame instead of the one it was posted for.
+        if (waiting.posted)
+            return GST_FLOW_OK;
+        waiting.posted = true;
+    }
+    // Not through post(): the slot must be freed even when the event belongs to a torn-down engine
+    // connection, or no frame would be posted again.
+    const int generation = engine->generation;
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation, renderer, slot] {
+            QVideoFrame latest;
+            {
+                const std::lock_guard lock(self->m_handOver);
+                latest = std::exchange((self->*slot).frame, QVideoFrame());
+                (self->*slot).posted = false;
+            }
+            if (self->m_generation != generation)
+                return;
+            if (VideoRenderer* target = self->*renderer)
+                target->showFrame(latest);
+        },
+        Qt::QueuedConnection);
     return GST_FLOW_OK;
 }

@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <QVideoFrame>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -80,7 +82,9 @@ Q_SIGNALS:
     void connectionStateChanged(PeerConnectionState state);
     void iceConnectionStateChanged(IceConnectionState state);
     void preparationFinished();
-    void remoteAudioBufferReceived(double peak);
+    // Sound buffers decoded since the last report (several when the UI loop was busy) and their
+    // loudest peak.
+    void remoteAudioBufferReceived(double peak, int buffers);
     // The observables are complete: nothing more is reported.
     void stopped();
 
@@ -121,7 +125,7 @@ private:
     void finishDescription();
     void onLocalCandidate(int mLineIndex, const QString& candidate);
     void onTrack(const QString& trackId);
-    void onRemoteAudio(double peak);
+    void onRemoteAudio(double peak, int buffers);
     void setIceConnectionState(IceConnectionState state);
     void setConnectionState(PeerConnectionState state);
     void tearDownEngineConnection();
@@ -142,8 +146,21 @@ private:
     static int handleRemoteSoundPacket(GstPad* pad, void* info, void* context);
     static int handleRemoteSample(void* appsink, void* context);
     static int handleLocalSample(void* appsink, void* context);
+    // What a GStreamer thread hands to the UI loop and the loop has not taken yet. Only the latest
+    // frame waits, with one event posted for it, so a busy loop never piles frames up (each a
+    // copy of a picture) and shows the newest once it is free.
+    struct FrameSlot {
+        QVideoFrame frame;
+        bool posted = false;
+    };
+    struct SoundSlot {
+        double peak = 0;
+        int buffers = 0;
+        bool posted = false;
+    };
     // Hands one decoded frame of an appsink to the renderer the member names, on the UI loop.
-    static int showSample(void* appsink, void* context, QPointer<VideoRenderer> PeerConnection::*renderer);
+    static int showSample(void* appsink, void* context, QPointer<VideoRenderer> PeerConnection::*renderer,
+        FrameSlot PeerConnection::*slot);
     static int handleBusMessage(void* bus, void* message, void* context);
     static int handleDeviceMessage(void* bus, void* message, void* context);
 
@@ -180,6 +197,11 @@ private:
     PeerConnectionState m_connectionState = PeerConnectionState::fresh;
     IceConnectionState m_iceConnectionState = IceConnectionState::fresh;
     std::unique_ptr<PeerConnectionReconnecter> m_reconnecter;
+
+    std::mutex m_handOver;
+    FrameSlot m_remoteFrame;
+    FrameSlot m_localFrame;
+    SoundSlot m_remoteSound;
 
     int m_remoteAudioBuffers = 0;
     double m_remoteAudioPeak = 0;

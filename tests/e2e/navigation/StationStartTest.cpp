@@ -1,6 +1,8 @@
 #include "DevBackendProcess.h"
 #include "FreePort.h"
+#include "PrivateSessionBus.h"
 #include "StationWindow.h"
+#include "TestHttpClient.h"
 
 #include "backend/http/HttpClient.h"
 #include "backend/push/NotificationsService.h"
@@ -9,6 +11,10 @@
 #include "ui/navigation/SettingsRouterConfiguration.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -40,6 +46,52 @@ private Q_SLOTS:
         QVERIFY(station.stored(PreferenceKeys::deviceId).has_value());
         QTRY_VERIFY(station.stored(PreferenceKeys::serverSettings).has_value());
         QTRY_VERIFY(station.find("route:/onboarding"));
+    }
+
+    // A session bus on which no secret service answers (a desktop without a keyring): the station,
+    // as a user starts it, asks the bus who is there instead of waiting for an answer, and the
+    // splash's first request reaches the backend within 2 s of the start (it waited 10 s).
+    void splashAsksTheBackendAtOnceWithoutASecretService()
+    {
+        DevBackendProcess backend;
+        QString error;
+        QVERIFY2(backend.start(&error), qPrintable(error));
+        PrivateSessionBus bus;
+        const QString busError = bus.start();
+        QVERIFY2(busError.isEmpty(), qPrintable(busError));
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("WIMSY_SECRET_STORE"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("WIMSY_BASE_URL"), backend.baseUrl().toString());
+        environment.insert(QStringLiteral("WIMSY_CA_FILE"), backend.certificates()->caCertificateFile());
+        environment.insert(QStringLiteral("WIMSY_API_KEY"), backend.apiKey());
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            environment.insert(QLatin1String(name), home.filePath(QLatin1String(name)));
+        TestHttpClient control(backend.sslConfiguration());
+        const auto settingsAsked = [&] {
+            const QJsonArray journal = control.get(backend.controlUrl(QStringLiteral("requests"))).json().array();
+            return std::any_of(journal.begin(), journal.end(), [](const QJsonValue& entry) {
+                return entry.toObject().value("path").toString().endsWith(QLatin1String("/settings"));
+            });
+        };
+        QVERIFY(!settingsAsked());
+
+        QProcess station;
+        station.setProcessEnvironment(environment);
+        station.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        station.start(qEnvironmentVariable("WIMSY_BUILD_DIR") + QStringLiteral("/bin/wimsy-lite"));
+        QVERIFY2(station.waitForStarted(), qPrintable(station.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(settingsAsked(), 15000);
+        const qint64 elapsed = sinceStart.elapsed();
+        station.kill();
+        station.waitForFinished();
+        const QString output = QString::fromUtf8(station.readAll());
+        qInfo("Start to the first request: %lld ms", elapsed);
+        QVERIFY2(!output.contains(QLatin1String("no answer within")), qPrintable(output.left(3000)));
+        QVERIFY2(elapsed <= 2000, qPrintable(QStringLiteral("%1 ms\n").arg(elapsed) + output.left(3000)));
     }
 
     // Without a backend the splash says why and offers to try again.

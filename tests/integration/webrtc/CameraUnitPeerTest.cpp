@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -306,6 +307,33 @@ private Q_SLOTS:
             m_logs->count(LogLevel::debug, QStringLiteral("Ignoring ANSWER - collision")), 1, 10000);
         QVERIFY(!m_logs->contains(QStringLiteral("Setting remote description")));
         QVERIFY(connected());
+    }
+
+    // A UI loop blocked for a second (a slow screen, a dialog being built) while a second of picture
+    // and sound decodes: one frame, the latest, waits for it, and one report counts all the sound,
+    // instead of a queue of copies of every picture.
+    void aBusyUiLoopGetsOnlyTheLatestFrame()
+    {
+        startUnit(QStringLiteral("b13"));
+        startStation(QStringLiteral("a13"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), kConnectMs);
+        control("video", true);
+        control("audio", true);
+        QTRY_VERIFY_WITH_TIMEOUT(stampOf(m_peer->remote.lastFrame()).has_value(), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->connection->remoteAudioBufferCount() >= 20, kConnectMs);
+        // Whatever the loop owes from before is delivered first.
+        QCoreApplication::sendPostedEvents(m_peer->connection.get(), QEvent::MetaCall);
+        const int frames = m_peer->remote.frameCount();
+        const int sound = m_peer->connection->remoteAudioBufferCount();
+
+        QThread::msleep(1000);
+        QCoreApplication::sendPostedEvents(m_peer->connection.get(), QEvent::MetaCall);
+        QCOMPARE(m_peer->remote.frameCount() - frames, 1);
+        const qint64 age = QDateTime::currentMSecsSinceEpoch() - stampOf(m_peer->remote.lastFrame()).value_or(0);
+        QVERIFY2(age < 500, qPrintable(QString::number(age)));
+        // Opus comes in 20 ms buffers: about 50 decoded in that second, all counted.
+        QVERIFY2(m_peer->connection->remoteAudioBufferCount() - sound >= 25,
+            qPrintable(QString::number(m_peer->connection->remoteAudioBufferCount() - sound)));
     }
 
     // The quiet room: a unit with its tone at 0 still sends sound, digital silence. A frozen capture:

@@ -28,8 +28,8 @@ private Q_SLOTS:
                                         << "OPUS" << 109;
         QTest::newRow("vp8") << "video"
                              << "VP8" << 120;
-        QTest::newRow("first of two h264") << "video"
-                                           << "h264" << 126;
+        QTest::newRow("first of two h264 when neither names its mode") << "video"
+                                                                       << "h264" << 126;
         QTest::newRow("codec of another media kind") << "audio"
                                                      << "VP8" << -1;
         QTest::newRow("codec not offered") << "video"
@@ -41,6 +41,38 @@ private Q_SLOTS:
         QFETCH(QString, encoding);
         QFETCH(int, payloadType);
         QCOMPARE(SdpPayloadTypes::find(QString::fromLatin1(kOffer), media, encoding).value_or(-1), payloadType);
+    }
+
+    // Several H264 payload types, as the common browser engine lists them: the first non-interleaved
+    // one whose profile the decoder takes; else the first.
+    void prefersNonInterleavedH264InADecodableProfile_data()
+    {
+        QTest::addColumn<QString>("formats");
+        QTest::addColumn<int>("payloadType");
+        const QString interleaved = QStringLiteral("a=fmtp:126 profile-level-id=42e01f;packetization-mode=0\r\n");
+        QTest::newRow("mode 0 first, mode 1 next")
+            << interleaved + "a=fmtp:97 level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42e01f\r\n"
+            << 97;
+        QTest::newRow("mode 1 in high 4:4:4 first, then high")
+            << "a=fmtp:126 packetization-mode=1;profile-level-id=f4001f\r\n"
+               "a=fmtp:97 packetization-mode=1;profile-level-id=640c1f\r\n"
+            << 97;
+        QTest::newRow("mode 1 without a profile is baseline") << interleaved + "a=fmtp:97 packetization-mode=1\r\n"
+                                                              << 97;
+        QTest::newRow("no mode 1 at all: the first") << interleaved << 126;
+        QTest::newRow("mode 1 first stays first") << "a=fmtp:126 packetization-mode=1;profile-level-id=4d001f\r\n"
+                                                     "a=fmtp:97 packetization-mode=1;profile-level-id=42e01f\r\n"
+                                                  << 126;
+    }
+    void prefersNonInterleavedH264InADecodableProfile()
+    {
+        QFETCH(QString, formats);
+        QFETCH(int, payloadType);
+        const QString offer = QString::fromLatin1(kOffer) + formats;
+        QCOMPARE(
+            SdpPayloadTypes::find(offer, QStringLiteral("video"), QStringLiteral("H264")).value_or(-1), payloadType);
+        // The audio section's formats are not the video's.
+        QCOMPARE(SdpPayloadTypes::find(offer, QStringLiteral("audio"), QStringLiteral("opus")).value_or(-1), 109);
     }
 
     void findsTheOffersExtensionId_data()

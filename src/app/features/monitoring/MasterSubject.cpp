@@ -373,8 +373,8 @@ void MasterSubject::initiatePeerConnection(const QString& deviceId)
                 Q_EMIT unitHeard();
         }));
     m_peerListeners.append(
-        connect(m_peerConnection.get(), &PeerConnection::remoteAudioBufferReceived, this, [this](double peak) {
-            ++m_remoteAudioBuffers;
+        connect(m_peerConnection.get(), &PeerConnection::remoteAudioBufferReceived, this, [this](double peak, int buffers) {
+            m_remoteAudioBuffers += buffers;
             Q_EMIT remoteAudioBuffer(peak);
         }));
     m_messenger->subscribe(
