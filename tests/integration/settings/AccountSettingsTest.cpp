@@ -791,6 +791,22 @@ private:
         {
             co_return co_await m_real->updateImage(id, path, bytes);
         }
+        QCoro::Task<Result<QList<SubjectVideoCount>>> getVideoCounts() override
+        {
+            co_return co_await m_real->getVideoCounts();
+        }
+        QCoro::Task<Result<QList<Content>>> getSubjectVideos(QString id, int page) override
+        {
+            co_return co_await m_real->getSubjectVideos(id, page);
+        }
+        QCoro::Task<Result<Content>> getVideo(QString id, QString videoId) override
+        {
+            co_return co_await m_real->getVideo(id, videoId);
+        }
+        QCoro::Task<Result<void>> deleteVideos(QStringList ids) override
+        {
+            co_return co_await m_real->deleteVideos(ids);
+        }
         void forgetSubjects() override { m_real->forgetSubjects(); }
 
     private:
