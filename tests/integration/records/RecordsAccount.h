@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountStack.h"
+#include "LogCapture.h"
 #include "PairedAccount.h"
 #include "StationServices.h"
 
@@ -31,7 +32,7 @@ public:
     }
     bool stop()
     {
-        m_station.reset();
+        signOut();
         return m_stack.stop();
     }
 
@@ -40,6 +41,8 @@ public:
     {
         m_station.reset();
         m_station = std::make_unique<StationServices>(m_stack.backend().baseUrl().toString(), language);
+        // Before anything logs: the first record makes the station's own logger.
+        m_logs = std::make_unique<LogCapture>();
         const QString email = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
             + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
             + QStringLiteral("@example.org");
@@ -51,7 +54,11 @@ public:
         m_accessToken = user->token.accessToken;
         return true;
     }
-    void signOut() { m_station.reset(); }
+    void signOut()
+    {
+        m_station.reset();
+        m_logs.reset();
+    }
 
     QString subject(const QString& name) { return m_account->createSubject(m_groupId, name); }
     // `count` clips a second apart, the newest `newestAgoSeconds` before now, oldest first; silent
@@ -101,6 +108,8 @@ public:
     TestHttpClient control() const { return m_account->control(); }
     DevBackendProcess& backend() { return m_stack.backend(); }
     StationServices& station() { return *m_station; }
+    // Every log record of the station since the sign-in.
+    LogCapture& logs() { return *m_logs; }
     const QString& groupId() const { return m_groupId; }
 
     static TestHttpClient::Headers jsonHeader() { return { { "Content-Type", "application/json" } }; }
@@ -114,6 +123,7 @@ private:
     AccountStack m_stack;
     std::unique_ptr<PairedAccount> m_account;
     std::unique_ptr<StationServices> m_station;
+    std::unique_ptr<LogCapture> m_logs;
     QString m_groupId;
     QString m_accessToken;
 };
