@@ -324,7 +324,9 @@ void RecordsViewmodel::updateScreenState()
         state.isLoadingMore = m_isLoadingMore;
         state.hasMore = !m_exhausted.contains(uuid) && state.videos.size() < shown.videoCount;
         state.selectedVideos = m_selectedVideos;
-        state.canGoBack = m_selectedSubject.has_value();
+        // Back leads to the list only when there is one: a child chosen by a notification while
+        // it is the only one with clips has nowhere to go back to.
+        state.canGoBack = m_selectedSubject.has_value() && m_videoCounts->size() > 1;
         // A failed first page is asked again only on a new selection or a refresh, never at every
         // change of state (each failure would show another error dialog).
         if (!m_videos.contains(uuid) && !loading() && !m_failedFirstPage.contains(uuid))
