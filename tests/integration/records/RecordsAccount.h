@@ -113,6 +113,13 @@ public:
     const QString& groupId() const { return m_groupId; }
 
     static TestHttpClient::Headers jsonHeader() { return { { "Content-Type", "application/json" } }; }
+    // The query the station sends for a page of a subject's clips.
+    static QJsonObject pageQuery(const QString& subjectId, int page)
+    {
+        return { { QStringLiteral("subject.uuid"), subjectId }, { QStringLiteral("page"), QString::number(page) },
+            { QStringLiteral("size"), QStringLiteral("20") },
+            { QStringLiteral("sort"), QStringLiteral("uploadCompletedAt,desc") } };
+    }
     // The signature of a signed clip link.
     static QString signatureOf(const QString& url)
     {

@@ -88,9 +88,7 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), sizes.size());
         for (int page = 0; page < calls.size(); ++page) {
             const QJsonObject query = calls[page].value(QStringLiteral("query")).toObject();
-            const QJsonObject wanted { { QStringLiteral("subject.uuid"), subject },
-                { QStringLiteral("page"), QString::number(page) }, { QStringLiteral("size"), QStringLiteral("20") },
-                { QStringLiteral("sort"), QStringLiteral("uploadCompletedAt,desc") } };
+            const QJsonObject wanted = RecordsAccount::pageQuery(subject, page);
             QCOMPARE(query, wanted);
         }
     }

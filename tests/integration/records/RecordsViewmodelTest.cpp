@@ -1,3 +1,4 @@
+#include "ForwardingSubjectsRepository.h"
 #include "LogCapture.h"
 #include "RecordsAccount.h"
 
@@ -34,59 +35,19 @@ QStringList idsOf(const QJsonArray& clips)
 }
 
 // The subjects repository of the station with every page request counted, and failing on demand.
-class CountingSubjects : public SubjectsRepository {
+class CountingSubjects : public ForwardingSubjectsRepository {
 public:
-    explicit CountingSubjects(std::shared_ptr<SubjectsRepository> real)
-        : m_real(std::move(real))
-    { }
-    QCoro::Task<Result<QList<ApiSubject>>> getSubjects(QString groupId, bool forceReload) override
-    {
-        co_return co_await m_real->getSubjects(groupId, forceReload);
-    }
-    QCoro::Task<Result<ApiSubject>> getSubjectWithd(QString id) override
-    {
-        co_return co_await m_real->getSubjectWithd(id);
-    }
-    QCoro::Task<Result<ApiSubject>> createSubject(QString groupId, SubjectRequest request) override
-    {
-        co_return co_await m_real->createSubject(groupId, request);
-    }
-    QCoro::Task<Result<ApiSubject>> updateSubject(QString id, SubjectRequest request) override
-    {
-        co_return co_await m_real->updateSubject(id, request);
-    }
-    QCoro::Task<Result<void>> deleteSubject(QString id) override { co_return co_await m_real->deleteSubject(id); }
-    QCoro::Task<Result<void>> addImage(QString id, QString path, std::optional<QByteArray> bytes) override
-    {
-        co_return co_await m_real->addImage(id, path, bytes);
-    }
-    QCoro::Task<Result<void>> updateImage(QString id, QString path, std::optional<QByteArray> bytes) override
-    {
-        co_return co_await m_real->updateImage(id, path, bytes);
-    }
-    QCoro::Task<Result<QList<SubjectVideoCount>>> getVideoCounts() override
-    {
-        co_return co_await m_real->getVideoCounts();
-    }
+    using ForwardingSubjectsRepository::ForwardingSubjectsRepository;
     QCoro::Task<Result<QList<Content>>> getSubjectVideos(QString id, int page) override
     {
         ++pageRequests;
         if (failPages)
             co_return Result<QList<Content>>::failure(std::make_shared<AppException>(QStringLiteral("page refused")));
-        co_return co_await m_real->getSubjectVideos(id, page);
+        co_return co_await ForwardingSubjectsRepository::getSubjectVideos(id, page);
     }
-    QCoro::Task<Result<Content>> getVideo(QString id, QString videoId) override
-    {
-        co_return co_await m_real->getVideo(id, videoId);
-    }
-    QCoro::Task<Result<void>> deleteVideos(QStringList ids) override { co_return co_await m_real->deleteVideos(ids); }
-    void forgetSubjects() override { m_real->forgetSubjects(); }
 
     int pageRequests = 0;
     bool failPages = false;
-
-private:
-    std::shared_ptr<SubjectsRepository> m_real;
 };
 
 } // namespace
@@ -173,9 +134,7 @@ private Q_SLOTS:
         const auto pages = pageRequests();
         QCOMPARE(pages.size(), 3);
         for (int page = 0; page < 3; ++page) {
-            const QJsonObject wanted { { QStringLiteral("subject.uuid"), subject },
-                { QStringLiteral("page"), QString::number(page) }, { QStringLiteral("size"), QStringLiteral("20") },
-                { QStringLiteral("sort"), QStringLiteral("uploadCompletedAt,desc") } };
+            const QJsonObject wanted = RecordsAccount::pageQuery(subject, page);
             QCOMPARE(pages[page].value(QStringLiteral("query")).toObject(), wanted);
         }
         QVERIFY(m_errors.isEmpty());
@@ -258,7 +217,8 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return !m_errors.isEmpty(); }, kWaitMs));
             QTest::qWait(200);
             QVERIFY(urls.isEmpty());
-            QCOMPARE(m_account.logs().count(LogLevel::error, QStringLiteral("Unable to load video to open s due to: ")), 1);
+            QCOMPARE(
+                m_account.logs().count(LogLevel::error, QStringLiteral("Unable to load video to open s due to: ")), 1);
         }
     }
 
@@ -315,7 +275,9 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return !m_errors.isEmpty() && settled(); }, kWaitMs));
             QCOMPARE(idsOf(state().videos), before);
             QCOMPARE(idsOf(state().selectedVideos), ticked);
-            QCOMPARE(m_account.logs().count(LogLevel::error, QStringLiteral("Unable to delete selected videos due to: ")), 1);
+            QCOMPARE(
+                m_account.logs().count(LogLevel::error, QStringLiteral("Unable to delete selected videos due to: ")),
+                1);
             const QString shown = errorMessage(*m_errors.last().exception());
             QVERIFY2(!shown.isEmpty(), "the reason is shown");
             QVERIFY(m_account.requests(QStringLiteral("GET"), QStringLiteral("subject/video/count")).isEmpty());
