@@ -13,7 +13,9 @@
 #include "features/records/RecordsViewmodel.h"
 #include "logging/DatabaseHelper.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -230,20 +232,36 @@ private Q_SLOTS:
         QTRY_VERIFY(items("recordsTick").size() >= 4);
         QCOMPARE(model()->screenState().canGoBack, true);
         const QList<QQuickItem*> ticks = items("recordsTick");
+        QVERIFY(!m_window->find("recordsDeleteButton")->isEnabled());
+        QVERIFY(!m_window->find("recordsShareButton")->isEnabled());
         m_window->click(ticks[0]);
         m_window->click(ticks[2]);
-        QTRY_COMPARE(model()->selectedVideos().size(), 2);
+        m_window->click(ticks[3]);
+        QTRY_COMPARE(model()->selectedVideos().size(), 3);
         QVERIFY(m_window->find("recordsDeleteButton")->isEnabled());
         QTest::qWait(300);
         m_window->screenshot(shots + u"clips-ticked.png"_s);
 
+        // "Copy link": the ticked clips' links, joined with ", ", and a short confirmation.
+        m_window->click("recordsShareButton");
+        QTRY_VERIFY(m_window->shows("recordsCopyLink"));
+        QTest::qWait(300);
+        m_window->click("recordsCopyLink");
+        QStringList links;
+        for (const Content& clip : model()->selectedVideos())
+            links.append(clip.url);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), links.join(u", "_s));
+        QTRY_VERIFY(m_window->shows("recordsMessageBar"));
+
         m_window->click("recordsDeleteButton");
         QTRY_VERIFY(m_window->shows("recordsDeleteQuestion"));
+        const QString question = m_window->find("recordsDeleteQuestion")->parent()->property("text").toString();
+        QVERIFY2(question.contains(language == u"en"_s ? u"delete 3?"_s : u"3"_s), qPrintable(question));
         QTest::qWait(400);
         m_window->screenshot(shots + u"delete-question.png"_s);
         m_window->click("noButton");
         QTRY_VERIFY(!m_window->shows("recordsDeleteQuestion"));
-        QCOMPARE(model()->selectedVideos().size(), 2);
+        QCOMPARE(model()->selectedVideos().size(), 3);
 
         // A tap on a tile plays that clip.
         m_window->click(items("recordsClipTile")[1]);
