@@ -157,6 +157,22 @@ public:
     {
         co_return Result<void>::failure(CallLog::unscripted("updateImage"));
     }
+    QCoro::Task<Result<QList<SubjectVideoCount>>> getVideoCounts() override
+    {
+        co_return Result<QList<SubjectVideoCount>>::failure(CallLog::unscripted("getVideoCounts"));
+    }
+    QCoro::Task<Result<QList<Content>>> getSubjectVideos(QString, int) override
+    {
+        co_return Result<QList<Content>>::failure(CallLog::unscripted("getSubjectVideos"));
+    }
+    QCoro::Task<Result<Content>> getVideo(QString, QString) override
+    {
+        co_return Result<Content>::failure(CallLog::unscripted("getVideo"));
+    }
+    QCoro::Task<Result<void>> deleteVideos(QStringList) override
+    {
+        co_return Result<void>::failure(CallLog::unscripted("deleteVideos"));
+    }
     void forgetSubjects() override { m_log.take(QStringLiteral("forgetSubjects")); }
 
     // The account's subjects getSubjects answers with; a failure while absent.

@@ -7,6 +7,7 @@
 #include "features/monitoring/MonitoringFeature.h"
 #include "features/onboarding/OnboardingFeature.h"
 #include "features/pairing/PairingFeature.h"
+#include "features/records/RecordsFeature.h"
 #include "features/settings/SettingsFeature.h"
 #include "features/splash/SplashFeature.h"
 #include "features/subjects/SubjectsFeature.h"
@@ -25,6 +26,7 @@ const std::vector<FeatureEntry>& features()
         { "subjects", SubjectsFeature::registerServices, SubjectsFeature::addRoutes },
         { "helpdesk", HelpdeskFeature::registerServices, HelpdeskFeature::addRoutes },
         { "settings", SettingsFeature::registerServices, SettingsFeature::addRoutes },
+        { "records", RecordsFeature::registerServices, RecordsFeature::addRoutes },
     };
     return list;
 }

@@ -24,6 +24,11 @@ Item {
         messageBar.show(text)
     }
 
+    // A clicked clip notification: the recordings dialog over the current screen, playing the clip.
+    function openRecording(subjectId, videoId) {
+        Dialogs.openDialog(root, "/records", { subjectId: subjectId, videoId: videoId })
+    }
+
     RouterView {
         objectName: "rootRouterView"
         anchors.fill: parent

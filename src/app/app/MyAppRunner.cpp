@@ -8,6 +8,7 @@
 #include "ui/images/AvatarImageProvider.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 
 void MyAppRunner::run(QQuickView& window)
@@ -30,4 +31,13 @@ void MyAppRunner::run(QQuickView& window)
         window.engine()->addImageProvider(QStringLiteral("avatar"), new AvatarImageProvider(std::move(loader)));
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wimsy/app/MyApp.qml")));
+    // A clicked clip notification opens the recordings over whatever screen is shown, on that clip.
+    if (auto notifications = ServiceRegistry::instance().getIfRegistered<NotificationsService>()) {
+        QObject::connect(notifications.get(), &NotificationsService::openRecording, &window,
+            [&window](const QString& subjectId, const QString& videoId) {
+                if (QQuickItem* root = window.rootObject())
+                    QMetaObject::invokeMethod(
+                        root, "openRecording", Q_ARG(QVariant, subjectId), Q_ARG(QVariant, videoId));
+            });
+    }
 }

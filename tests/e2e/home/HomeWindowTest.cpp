@@ -223,9 +223,12 @@ private Q_SLOTS:
             }
             m_window->click(item);
             QTRY_VERIFY_WITH_TIMEOUT(!m_window->shows("homeMenu:logout"), kWaitMs);
+            if (QByteArrayView(entry) == "homeMenu:records")
+                QTRY_VERIFY_WITH_TIMEOUT(m_window->shows("recordsDialog"), kWaitMs);
             QTest::qWait(500);
             m_window->key(Qt::Key_Escape);
         }
+        QTRY_VERIFY(!m_window->shows("recordsDialog"));
         openMenu();
         m_window->click("homeMenu:faq");
         QTRY_VERIFY(m_window->shows("faqDialog"));

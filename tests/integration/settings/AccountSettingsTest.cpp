@@ -1,5 +1,6 @@
 #include "AccountStack.h"
 #include "FakeRepositories.h"
+#include "ForwardingSubjectsRepository.h"
 #include "FreePort.h"
 #include "LogCapture.h"
 #include "PairedAccount.h"
@@ -759,42 +760,17 @@ public Q_SLOTS:
 
 private:
     // The backend's subjects, except that the first picture upload fails as a dropped connection would.
-    class UploadFailingOnce : public SubjectsRepository {
+    class UploadFailingOnce : public ForwardingSubjectsRepository {
     public:
-        explicit UploadFailingOnce(std::shared_ptr<SubjectsRepository> real)
-            : m_real(std::move(real))
-        { }
-        QCoro::Task<Result<QList<ApiSubject>>> getSubjects(QString groupId, bool forceReload) override
-        {
-            co_return co_await m_real->getSubjects(groupId, forceReload);
-        }
-        QCoro::Task<Result<ApiSubject>> getSubjectWithd(QString id) override
-        {
-            co_return co_await m_real->getSubjectWithd(id);
-        }
-        QCoro::Task<Result<ApiSubject>> createSubject(QString groupId, SubjectRequest request) override
-        {
-            co_return co_await m_real->createSubject(groupId, request);
-        }
-        QCoro::Task<Result<ApiSubject>> updateSubject(QString id, SubjectRequest request) override
-        {
-            co_return co_await m_real->updateSubject(id, request);
-        }
-        QCoro::Task<Result<void>> deleteSubject(QString id) override { co_return co_await m_real->deleteSubject(id); }
+        using ForwardingSubjectsRepository::ForwardingSubjectsRepository;
         QCoro::Task<Result<void>> addImage(QString id, QString path, std::optional<QByteArray> bytes) override
         {
             if (m_failed++ == 0)
                 co_return Result<void>::failure(CallLog::offline());
-            co_return co_await m_real->addImage(id, path, bytes);
+            co_return co_await ForwardingSubjectsRepository::addImage(id, path, bytes);
         }
-        QCoro::Task<Result<void>> updateImage(QString id, QString path, std::optional<QByteArray> bytes) override
-        {
-            co_return co_await m_real->updateImage(id, path, bytes);
-        }
-        void forgetSubjects() override { m_real->forgetSubjects(); }
 
     private:
-        std::shared_ptr<SubjectsRepository> m_real;
         int m_failed = 0;
     };
 };

@@ -167,7 +167,7 @@ private Q_SLOTS:
     void englishKeepsTheShownTexts()
     {
         const AppLocalizationsEn english;
-        QCOMPARE(AppLocalizations::keys().size(), 307);
+        QCOMPARE(AppLocalizations::keys().size(), 311);
         QCOMPARE(AppLocalizations::keys().constFirst(), QStringLiteral("account_delete"));
         QCOMPARE(AppLocalizations::keys().constLast(), QStringLiteral("yes_button_title"));
         QCOMPARE(english.install_on_second_device(),

@@ -3,6 +3,7 @@
 #include "backend/http/AuthHeaders.h"
 #include "backend/http/Endpoints.h"
 #include "backend/http/PerformRequest.h"
+#include "backend/model/subject/DeleteSubjectVideosRequest.h"
 #include "backend/repository/StorageRepository.h"
 #include "core/ExecuteSafeAsync.h"
 #include "core/ServiceRegistry.h"
@@ -30,6 +31,32 @@ QList<ApiSubject> subjectsOf(const nlohmann::ordered_json& data)
     for (const auto& item : data)
         subjects.append(ApiSubject::fromMap(item));
     return subjects;
+}
+
+QList<SubjectVideoCount> videoCountsOf(const nlohmann::ordered_json& data)
+{
+    if (!data.is_array())
+        throw std::runtime_error("SubjectVideoCount list: not a JSON array");
+    QList<SubjectVideoCount> counts;
+    for (const auto& item : data)
+        counts.append(SubjectVideoCount::fromMap(item));
+    return counts;
+}
+
+// The clips of one page; a page without its list (the backend leaves it out when empty) has none.
+QList<Content> pageClipsOf(const nlohmann::ordered_json& data)
+{
+    if (!data.is_object())
+        throw std::runtime_error("ContentListResponse: not a JSON object");
+    const auto list = data.find("s3ContentResponseDtoList");
+    if (list == data.end() || list->is_null())
+        return {};
+    if (!list->is_array())
+        throw std::runtime_error("ContentListResponse.s3ContentResponseDtoList: not a JSON array");
+    QList<Content> clips;
+    for (const auto& item : *list)
+        clips.append(Content::fromMap(item));
+    return clips;
 }
 
 QMap<QString, QString> subjectPath(const QString& subjectId)
@@ -155,6 +182,59 @@ QCoro::Task<Result<void>> SubjectsRepositoryImpl::uploadImage(
         request.request = Endpoints::uploadImage;
         request.body = file;
         request.pathParameters = subjectPath(subjectId);
+        request.options = co_await withAuthorizationHeaders(*m_preferences);
+        co_await performRequest(*m_client, std::move(request));
+    };
+    co_return co_await executeSafeAsync<void>(std::move(block));
+}
+
+QCoro::Task<Result<QList<SubjectVideoCount>>> SubjectsRepositoryImpl::getVideoCounts()
+{
+    auto block = [this]() -> QCoro::Task<QList<SubjectVideoCount>> {
+        ApiRequest request;
+        request.request = Endpoints::getVideoCounts;
+        request.options = co_await withAuthorizationHeaders(*m_preferences);
+        co_return videoCountsOf(co_await performRequest(*m_client, std::move(request)));
+    };
+    co_return co_await executeSafeAsync<QList<SubjectVideoCount>>(std::move(block));
+}
+
+QCoro::Task<Result<QList<Content>>> SubjectsRepositoryImpl::getSubjectVideos(QString subjectUuid, int page)
+{
+    auto block = [this, subjectUuid = std::move(subjectUuid), page]() -> QCoro::Task<QList<Content>> {
+        ApiRequest request;
+        request.request = Endpoints::getSubjectVideos;
+        request.queryParameters = ApiRequest::QueryParameters {
+            { QStringLiteral("subject.uuid"), subjectUuid },
+            { QStringLiteral("page"), QString::number(page) },
+            { QStringLiteral("size"), QString::number(videosPageSize) },
+            { QStringLiteral("sort"), QStringLiteral("uploadCompletedAt,desc") },
+        };
+        request.options = co_await withAuthorizationHeaders(*m_preferences);
+        co_return pageClipsOf(co_await performRequest(*m_client, std::move(request)));
+    };
+    co_return co_await executeSafeAsync<QList<Content>>(std::move(block));
+}
+
+QCoro::Task<Result<Content>> SubjectsRepositoryImpl::getVideo(QString subjectId, QString videoId)
+{
+    auto block = [this, subjectId = std::move(subjectId), videoId = std::move(videoId)]() -> QCoro::Task<Content> {
+        ApiRequest request;
+        request.request = Endpoints::getVideo;
+        request.pathParameters = QMap<QString, QString> { { QStringLiteral("subjectId"), subjectId },
+            { QStringLiteral("videoId"), videoId } };
+        request.options = co_await withAuthorizationHeaders(*m_preferences);
+        co_return co_await performRequest<Content>(*m_client, std::move(request), &Content::fromMap);
+    };
+    co_return co_await executeSafeAsync<Content>(std::move(block));
+}
+
+QCoro::Task<Result<void>> SubjectsRepositoryImpl::deleteVideos(QStringList objectUuids)
+{
+    auto block = [this, objectUuids = std::move(objectUuids)]() -> QCoro::Task<void> {
+        ApiRequest request;
+        request.request = Endpoints::deleteVideos;
+        request.body = DeleteSubjectVideosRequest { objectUuids }.toMap();
         request.options = co_await withAuthorizationHeaders(*m_preferences);
         co_await performRequest(*m_client, std::move(request));
     };
