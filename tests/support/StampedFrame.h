@@ -13,7 +13,10 @@ inline std::optional<qint64> stampOf(const QVideoFrame& shown)
     QVideoFrame frame = shown;
     if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
         return std::nullopt;
-    const auto stamp = FrameStamp::read(frame.bits(0), frame.bytesPerLine(0), frame.width(), frame.height());
+    // The station shows planar YUV; a packed RGBA picture is read as such.
+    const auto stamp = frame.pixelFormat() == QVideoFrameFormat::Format_RGBA8888
+        ? FrameStamp::read(frame.bits(0), frame.bytesPerLine(0), frame.width(), frame.height())
+        : FrameStamp::readLuma(frame.bits(0), frame.bytesPerLine(0), frame.width(), frame.height());
     frame.unmap();
     return stamp;
 }

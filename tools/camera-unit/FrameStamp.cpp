@@ -27,18 +27,36 @@ void FrameStamp::write(uchar* luma, int stride, qint64 milliseconds)
     }
 }
 
-std::optional<qint64> FrameStamp::read(const uchar* rgba, int stride, int width, int height)
+namespace {
+// The stamp of a picture whose block centres `light` tells apart.
+template <typename Light> std::optional<qint64> readBlocks(int width, int height, const Light& light)
 {
-    if (width < kWidth || height < kBlock)
+    if (width < FrameStamp::kWidth || height < FrameStamp::kBlock)
         return std::nullopt;
-    const auto light = [&](int block) {
-        const uchar* pixel = rgba + (kBlock / 2) * stride + (kLeft + block * kBlock + kBlock / 2) * 4;
-        return (pixel[0] + pixel[1] + pixel[2]) / 3 > 128;
-    };
-    if (!light(0) || light(kBits + 1))
+    if (!light(0) || light(FrameStamp::kBits + 1))
         return std::nullopt;
     qint64 milliseconds = 0;
-    for (int block = 1; block <= kBits; ++block)
+    for (int block = 1; block <= FrameStamp::kBits; ++block)
         milliseconds = (milliseconds << 1) | (light(block) ? 1 : 0);
     return milliseconds;
+}
+
+int blockCentreX(int block)
+{
+    return FrameStamp::kLeft + block * FrameStamp::kBlock + FrameStamp::kBlock / 2;
+}
+} // namespace
+
+std::optional<qint64> FrameStamp::read(const uchar* rgba, int stride, int width, int height)
+{
+    return readBlocks(width, height, [&](int block) {
+        const uchar* pixel = rgba + (kBlock / 2) * stride + blockCentreX(block) * 4;
+        return (pixel[0] + pixel[1] + pixel[2]) / 3 > 128;
+    });
+}
+
+std::optional<qint64> FrameStamp::readLuma(const uchar* luma, int stride, int width, int height)
+{
+    return readBlocks(
+        width, height, [&](int block) { return luma[(kBlock / 2) * stride + blockCentreX(block)] > 128; });
 }

@@ -20,4 +20,6 @@ public:
     static void write(uchar* luma, int stride, qint64 milliseconds);
     // From an RGBA picture; nothing when the picture carries no stamp.
     static std::optional<qint64> read(const uchar* rgba, int stride, int width, int height);
+    // From the luma plane of a planar YUV picture (what the station shows); nothing without a stamp.
+    static std::optional<qint64> readLuma(const uchar* luma, int stride, int width, int height);
 };

@@ -256,7 +256,7 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
         = QStringLiteral("videoconvert name=cameraconvert ! videoscale ! videorate "
                          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! tee name=cameratee "
                          "cameratee. ! queue leaky=downstream max-size-buffers=2 ! selector.sink_0 "
-                         "cameratee. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! video/x-raw,format=RGBA "
+                         "cameratee. ! queue leaky=downstream max-size-buffers=2 "
                          "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
                          "videotestsrc is-live=true pattern=black "
                          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! selector.sink_1 "
@@ -912,7 +912,7 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
     const bool video = name.startsWith(QLatin1String("video"));
     if (video) {
         description
-            = QStringLiteral("queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=RGBA "
+            = QStringLiteral("queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=I420 "
                              "! appsink name=remote sync=false async=false drop=true max-buffers=1");
     } else if (name.startsWith(QLatin1String("audio"))) {
         // Remote sound plays on the sink the settings name; tests use a fake one.
@@ -994,7 +994,9 @@ int PeerConnection::handleRemoteAudioBuffer(GstPad*, void* info, void* context)
 }
 
 namespace {
-// A copy of an RGBA sample as a frame Qt can show.
+// A copy of an I420 sample as a frame Qt can show: the planes as they are, the scene graph converts
+// the colours on the GPU (a conversion to RGBA here cost CPU on every frame and 2.6 times
+// the bytes to copy).
 QVideoFrame peerConnectionFrameFromSample(GstSample* sample)
 {
     GstVideoInfo info;
@@ -1003,14 +1005,21 @@ QVideoFrame peerConnectionFrameFromSample(GstSample* sample)
     GstVideoFrame source;
     if (!gst_video_frame_map(&source, &info, gst_sample_get_buffer(sample), GST_MAP_READ))
         return {};
-    QVideoFrame frame(QVideoFrameFormat(QSize(info.width, info.height), QVideoFrameFormat::Format_RGBA8888));
+    QVideoFrame frame(QVideoFrameFormat(QSize(info.width, info.height), QVideoFrameFormat::Format_YUV420P));
     if (frame.map(QVideoFrame::WriteOnly)) {
-        const int lineBytes = info.width * 4;
-        for (int y = 0; y < info.height; ++y) {
-            std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0),
-                static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&source, 0))
-                    + y * GST_VIDEO_FRAME_PLANE_STRIDE(&source, 0),
-                lineBytes);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int lineBytes = GST_VIDEO_FRAME_COMP_WIDTH(&source, plane);
+            const int lines = GST_VIDEO_FRAME_COMP_HEIGHT(&source, plane);
+            const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
+            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
+            uchar* to = frame.bits(plane);
+            const int toStride = frame.bytesPerLine(plane);
+            if (fromStride == toStride) {
+                std::memcpy(to, from, size_t(toStride) * size_t(lines));
+                continue;
+            }
+            for (int y = 0; y < lines; ++y)
+                std::memcpy(to + qsizetype(y) * toStride, from + qsizetype(y) * fromStride, size_t(lineBytes));
         }
         frame.unmap();
     }

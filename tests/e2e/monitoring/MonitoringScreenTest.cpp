@@ -23,19 +23,20 @@ constexpr int kWaitMs = 30000;
 using Event = CameraUnitProcess::Event;
 
 // Whether a picture has something in it: the unit sends a white ball on black, so a decoded frame
-// of it has light pixels; a black or empty frame has none. Frames come as RGBA; read in memory (a
-// conversion to QImage would draw it through the GL here, far too slow for every frame).
+// of it has light pixels; a black or empty frame has none. Frames come as planar YUV: the luma plane
+// is read in memory (a conversion to QImage would draw it through the GL here, far too slow for
+// every frame).
 bool hasPicture(const QVideoFrame& source)
 {
     QVideoFrame frame = source;
-    if (!frame.isValid() || frame.pixelFormat() != QVideoFrameFormat::Format_RGBA8888 || !frame.map(QVideoFrame::ReadOnly))
+    if (!frame.isValid() || frame.pixelFormat() != QVideoFrameFormat::Format_YUV420P || !frame.map(QVideoFrame::ReadOnly))
         return false;
     bool light = false;
-    const uchar* bits = frame.bits(0);
+    const uchar* luma = frame.bits(0);
     for (int y = 0; y < frame.height() && !light; y += 4) {
-        const uchar* line = bits + qsizetype(y) * frame.bytesPerLine(0);
+        const uchar* line = luma + qsizetype(y) * frame.bytesPerLine(0);
         for (int x = 0; x < frame.width() && !light; x += 4)
-            light = line[4 * x] > 64 || line[4 * x + 1] > 64 || line[4 * x + 2] > 64;
+            light = line[x] > 64;
     }
     frame.unmap();
     return light;
