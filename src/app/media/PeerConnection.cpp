@@ -5,6 +5,7 @@
 #include "media/PeerConnectionReconnecter.h"
 #include "media/QtWatchdogTimer.h"
 #include "media/SdpPayloadTypes.h"
+#include "media/TransportCcFeedback.h"
 #include "media/RtpSendTrack.h"
 #include "media/VideoRenderer.h"
 #include "media/WebRtcBin.h"
@@ -363,6 +364,7 @@ void PeerConnection::createStoredOffer()
         } else {
             if (m_offer)
                 gst_webrtc_session_description_free(m_offer);
+            TransportCcFeedback::dropWithoutExtension(offer->sdp);
             m_offer = offer;
             m_offerUnused = true;
         }
@@ -619,6 +621,8 @@ void PeerConnection::answerOffer(const QString& receivedType)
             gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
         Logger::debug(LogType::webrtc, QStringLiteral("Creating sdp anser ") + receivedType);
         if (answer) {
+            // An offer without the transport-wide extension gets no promise of its feedback.
+            TransportCcFeedback::dropWithoutExtension(answer->sdp);
             g_signal_emit_by_name(m_webrtc, "set-local-description", answer, nullptr);
             sendSdpMessage(answer);
             gst_webrtc_session_description_free(answer);

@@ -191,10 +191,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_broker.stop(); }
 
-    void negotiatesAndCarriesMedia_data()
-    {
-        PolitenessRows::add(1, 2);
-    }
+    void negotiatesAndCarriesMedia_data() { PolitenessRows::add(1, 2); }
     void negotiatesAndCarriesMedia()
     {
         QFETCH(QString, stationId);
@@ -378,6 +375,9 @@ private Q_SLOTS:
         QVERIFY2(video.contains(QStringLiteral("a=sendrecv")), qPrintable(video));
         QVERIFY2(audio.contains(QStringLiteral("a=rtpmap:109 OPUS/48000")), qPrintable(audio));
         QVERIFY2(audio.contains(QStringLiteral("a=sendrecv")), qPrintable(audio));
+        // The offer names no transport-wide extension: the answer promises none of its feedback.
+        QVERIFY(!offer.contains(QStringLiteral("transport-wide-cc")));
+        QVERIFY2(!answer.contains(QStringLiteral("transport-cc")), qPrintable(answer));
     }
 
     void reconnecterRenegotiatesWhileIceIsBlocked()
