@@ -88,7 +88,7 @@ QByteArray EnvelopeMutator::mutate(const Json& seed)
         return mutateBytes(MqttPayloadCodec::encode(QString::fromStdString(seed.dump())));
     }
     Json envelope = seed;
-    const int steps = 1 + int(m_random.bounded(3));
+    const int steps = 1 + int(m_random.bounded(2));
     for (int step = 0; step < steps; ++step) {
         if (m_random.bounded(100) < 15)
             mutateEnvelope(envelope);

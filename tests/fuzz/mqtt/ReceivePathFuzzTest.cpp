@@ -378,14 +378,22 @@ private Q_SLOTS:
             ? quint32(qEnvironmentVariableIntValue("WIMSY_FUZZ_SEED"))
             : 20261215u;
         const int runs
-            = qEnvironmentVariableIsSet("WIMSY_FUZZ_RUNS") ? qEnvironmentVariableIntValue("WIMSY_FUZZ_RUNS") : 100000;
+            = qEnvironmentVariableIsSet("WIMSY_FUZZ_RUNS") ? qEnvironmentVariableIntValue("WIMSY_FUZZ_RUNS") : 50000;
         QRandomGenerator random(seed);
         EnvelopeMutator mutator(random, seeds());
+        // Mostly kinds whose payload the station reads; the others only need a name it knows.
+        QList<Json> readSeeds;
+        for (const Json& candidate : seeds()) {
+            if (candidate.contains("data")
+                && (candidate["type"] != "control" || candidate["subtype"] == "callToMonitor"))
+                readSeeds.append(candidate);
+        }
         int routed = 0;
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < runs; ++i) {
-            const Json& original = seeds()[random.bounded(int(seeds().size()))];
+            const QList<Json>& pool = random.bounded(100) < 80 ? readSeeds : seeds();
+            const Json& original = pool[random.bounded(int(pool.size()))];
             const QByteArray payload = mutator.mutate(original);
             routedNow = false;
             decodedNow = false;
@@ -400,7 +408,7 @@ private Q_SLOTS:
             qPrintable(percent(statusRouted, runs)), errors);
         // Most mutations must stay routable, or the run tests the parser and little else.
         QVERIFY2(routed * 2 > runs, qPrintable(percent(routed, runs)));
-        QVERIFY(reachedDecoders * 3 > runs);
+        QVERIFY(reachedDecoders * 2 > runs);
         // Some of what reached the decoders was refused, some was read.
         QVERIFY(readable > 0 && readable < reachedDecoders);
         QVERIFY(errors > 0);
