@@ -64,6 +64,9 @@ private Q_SLOTS:
         QTest::newRow("array") << QByteArray("{\"data\":[1,2],") + tail << true << "[1,2]";
         QTest::newRow("data after the envelope keys") << QByteArray("{\"sender\":\"d\",\"timestamp\":1,\"type\":\"info\",\"subtype\":\"ping\",\"data\":{\"a\":1}}")
             << true << "{\"a\":1}";
+        QTest::newRow("data as deep as may be")
+            << QByteArray("{\"data\":") + QByteArray(64, '[') + QByteArray(64, ']') + ',' + tail << true
+            << QString(64, QLatin1Char('[')) + QString(64, QLatin1Char(']'));
     }
     void dataOfAnyKindIsDeliveredAsIs()
     {
@@ -88,6 +91,12 @@ private Q_SLOTS:
         QTest::newRow("timestamp as text") << QByteArray("{\"sender\":\"d\",\"timestamp\":\"1\",\"type\":\"info\",\"subtype\":\"ping\"}");
         QTest::newRow("sender as number") << QByteArray("{\"sender\":1,\"timestamp\":1,\"type\":\"info\",\"subtype\":\"ping\"}");
         QTest::newRow("empty") << QByteArray();
+        // Far deeper than any record; copying such a value used to exhaust the stack.
+        const QByteArray envelope("{\"sender\":\"d\",\"timestamp\":1,\"type\":\"info\",\"subtype\":\"ping\",\"data\":");
+        QTest::newRow("data in 100000 lists") << envelope + QByteArray(100000, '[') + QByteArray(100000, ']') + '}';
+        QTest::newRow("data in 100000 objects")
+            << envelope + QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray(100000, '}') + '}';
+        QTest::newRow("data one level too deep") << envelope + QByteArray(65, '[') + QByteArray(65, ']') + '}';
     }
     void unreadableEnvelopes()
     {

@@ -117,11 +117,22 @@ inline QString compact(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
-// Decodes a record's JSON text; anything but JSON is unreadable.
+// How deep a received value may nest. Records nest a few levels; copying and writing a JSON value
+// recurse once per level, so a publication nested tens of thousands of levels deep would exhaust the
+// stack long after the parser (which does not recurse) has taken it.
+inline constexpr int kMaxNesting = 64;
+
+// Decodes a record's JSON text; anything but JSON, or JSON nested deeper than kMaxNesting, is
+// unreadable.
 inline Json parse(const QString& text, const char* record)
 {
+    const auto limitNesting = [record](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxNesting)
+            unreadable(record, QStringLiteral("nested deeper than %1 levels").arg(kMaxNesting));
+        return true;
+    };
     try {
-        return Json::parse(text.toStdString());
+        return Json::parse(text.toStdString(), limitNesting);
     } catch (const Json::exception& error) {
         unreadable(record, QStringLiteral("not JSON: ") + QString::fromUtf8(error.what()));
     }
