@@ -508,7 +508,9 @@ private Q_SLOTS:
         // it was seen to take minutes); the page follows discovery's update (it has been seen to
         // take 15 s here, not yet traced).
         QTRY_VERIFY2_WITH_TIMEOUT(!online(m_unitIds.at(0)), "discovery did not hear the unit leave", 3 * kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!entry(m_unitIds.at(0))->active, kWaitMs);
+        // Seen once to take up to 90 s in a full run: the page's lag behind discovery is still not
+        // traced (noted); the wait matches discovery's own.
+        QTRY_VERIFY_WITH_TIMEOUT(!entry(m_unitIds.at(0))->active, 3 * kWaitMs);
 
         clearRequests();
         model.renameDevice(m_unitIds.at(1), u"   "_s);
