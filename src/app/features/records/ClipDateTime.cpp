@@ -15,14 +15,13 @@ QString toQString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-QString formatWithSkeleton(UDate when, const icu::Locale& locale, const char* skeleton)
+// The date or time in the locale's own pattern for the skeleton; the generator is made once per
+// clip for both (it loads the locale's data), not once per text.
+QString formatWithSkeleton(
+    UDate when, const icu::Locale& locale, icu::DateTimePatternGenerator& generator, const char* skeleton)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status))
-        return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+    const icu::UnicodeString pattern = generator.getBestPattern(icu::UnicodeString(skeleton), status);
     if (U_FAILURE(status))
         return {};
     icu::SimpleDateFormat format(pattern, locale, status);
@@ -45,5 +44,11 @@ ClipDateTime ClipDateTime::of(const std::optional<QString>& createdAt, const QSt
         return {};
     const icu::Locale locale(languageCode.toLatin1().constData());
     const auto when = static_cast<UDate>(parsed.toMSecsSinceEpoch());
-    return { formatWithSkeleton(when, locale, "yMMMEd"), formatWithSkeleton(when, locale, "jms") };
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return {};
+    return { formatWithSkeleton(when, locale, *generator, "yMMMEd"),
+        formatWithSkeleton(when, locale, *generator, "jms") };
 }
