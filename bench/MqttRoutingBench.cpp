@@ -1,5 +1,9 @@
 // Decoding and routing of received publications to 8 Messengers on one thread, next to parsing the
-// same JSON alone. Both report publications per second (items_per_second).
+// same JSON alone. Both report publications per second (items_per_second); the last line gives their
+// ratio. No log sink takes debug records here (no log database), as in a station whose log keeps
+// only warnings.
+#include "RatioReporter.h"
+
 #include "core/ServiceRegistry.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttProviderImpl.h"
@@ -9,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
+
+#include <cstdio>
 
 namespace {
 
@@ -90,7 +96,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto route = reporter.times.find("decodeAndRouteToEightMessengers");
+    const auto parse = reporter.times.find("parseOnly");
+    // Times are per iteration (every publication once), in nanoseconds.
+    const double perPublicationUs = 1e3 * double(publications().size());
+    if (route != reporter.times.end() && parse != reporter.times.end() && parse->second > 0)
+        std::printf("\nDecoding and routing a publication to 8 Messengers takes %.2f times parsing its JSON alone "
+                    "(%.2f us vs %.2f us per publication).\n",
+            route->second / parse->second, route->second / perPublicationUs, parse->second / perPublicationUs);
     benchmark::Shutdown();
     return 0;
 }

@@ -59,10 +59,11 @@ public:
         std::optional<nlohmann::ordered_json> data;
         if (dataText)
             data = nlohmann::ordered_json::parse(dataText->toStdString());
+        const auto received = MqttPayloadCodec::received(message, std::move(data));
         const QList<WeakMqttSubscriberHolder> observers = m_observers;
         for (const auto& holder : observers) {
             if (holder.messenger)
-                holder.callback(topic, message, data);
+                holder.callback(topic, received);
         }
     }
 

@@ -7,6 +7,7 @@ class ConsoleLoggerService : public LoggerService {
 public:
     explicit ConsoleLoggerService(bool enabled) : m_enabled(enabled) {}
     void log(const LogEntity& entity) override;
+    bool takesRecords() const override { return m_enabled; }
 
 private:
     bool m_enabled;

@@ -6,4 +6,5 @@
 class FirebaseLoggerService : public LoggerService {
 public:
     void log(const LogEntity&) override {}
+    bool takesRecords() const override { return false; }
 };

@@ -15,8 +15,16 @@ Logger::Logger(LoggerConfiguration configuration, std::vector<std::unique_ptr<Lo
       m_sinks(std::move(sinks)),
       m_sinkFailureReported(new std::atomic<bool>[m_sinks.size()])
 {
-    for (size_t i = 0; i < m_sinks.size(); ++i)
+    for (size_t i = 0; i < m_sinks.size(); ++i) {
         m_sinkFailureReported[i] = false;
+        m_anySinkTakesRecords = m_anySinkTakesRecords || m_sinks[i]->takesRecords();
+    }
+}
+
+bool Logger::takes(LogLevel level, LogType type)
+{
+    const Logger& logger = instance();
+    return logger.m_anySinkTakesRecords && logger.m_configuration.lets(level, type);
 }
 
 void Logger::log(LogLevel level, LogType type, const QString& message)

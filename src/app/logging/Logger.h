@@ -27,6 +27,9 @@ public:
     static void warning(LogType type, const QString& message) { log(LogLevel::warning, type, message); }
     static void error(LogType type, const QString& message) { log(LogLevel::error, type, message); }
     static void log(LogLevel level, LogType type, const QString& message);
+    // Whether a record of this level and type would be kept anywhere: lines that cost something to
+    // format (received payloads) are formatted only then.
+    static bool takes(LogLevel level, LogType type);
 
     void write(LogEntity entity);
     void record(LogLevel level, LogType type, const QString& message) override;
@@ -42,4 +45,5 @@ private:
     LoggerConfiguration m_configuration;
     std::vector<std::unique_ptr<LoggerService>> m_sinks;
     std::unique_ptr<std::atomic<bool>[]> m_sinkFailureReported;
+    bool m_anySinkTakesRecords = false;
 };

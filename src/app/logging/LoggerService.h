@@ -7,4 +7,6 @@ class LoggerService {
 public:
     virtual ~LoggerService() = default;
     virtual void log(const LogEntity& entity) = 0;
+    // Whether log() keeps anything at all: a caller may skip formatting a line nobody keeps.
+    virtual bool takesRecords() const { return true; }
 };

@@ -7,7 +7,7 @@ ControlMessage::ControlMessage(ControlMessageSubtype subtype, std::optional<nloh
 
 std::shared_ptr<ControlMessage> ControlMessage::outgoing(ControlMessageSubtype subtype, QString sender, std::optional<QString> dataText)
 {
-    return std::make_shared<ControlMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTime());
+    return std::make_shared<ControlMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTimeUtc());
 }
 
 std::shared_ptr<ControlMessage> ControlMessage::received(const Message& message, std::optional<nlohmann::ordered_json> data)

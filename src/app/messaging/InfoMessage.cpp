@@ -7,7 +7,7 @@ InfoMessage::InfoMessage(InfoMessageSubtype subtype, std::optional<nlohmann::ord
 
 std::shared_ptr<InfoMessage> InfoMessage::outgoing(InfoMessageSubtype subtype, QString sender, std::optional<QString> dataText)
 {
-    return std::make_shared<InfoMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTime());
+    return std::make_shared<InfoMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTimeUtc());
 }
 
 std::shared_ptr<InfoMessage> InfoMessage::received(const Message& message, std::optional<nlohmann::ordered_json> data)

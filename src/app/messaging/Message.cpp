@@ -36,5 +36,7 @@ QString Message::toJson() const
 
 QDateTime Message::getDateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(timestamp);
+    // In UTC: converting to local time costs a time-zone look-up per message; whoever shows the time
+    // converts it.
+    return QDateTime::fromMSecsSinceEpoch(timestamp, Qt::UTC);
 }

@@ -11,8 +11,11 @@ Messenger::Messenger(std::shared_ptr<MqttProvider> provider, BrokerFactory facto
 {
     for (const CoreMessageType type : {CoreMessageType::rtc, CoreMessageType::status, CoreMessageType::control,
                                        CoreMessageType::info, CoreMessageType::pairing}) {
-        if (auto broker = m_factory.createBroker(type))
+        if (auto broker = m_factory.createBroker(type)) {
+            const QStringList topics = broker->allSubtopics();
+            m_relatedTopics.emplace(type, QSet<QString>(topics.begin(), topics.end()));
             m_brokers.emplace(type, std::move(broker));
+        }
     }
     m_state = m_provider->connectionState().value_or(BrokerConnectionState::disconnected);
     QObject::connect(m_provider.get(), &MqttProvider::connectionStateChanged, this, [this](BrokerConnectionState state) {
@@ -36,9 +39,8 @@ std::shared_ptr<Messenger> Messenger::make(const MqttSettings& settings, std::sh
         : BrokerFactory::make(settings.groupId, settings.deviceId);
     auto messenger = std::make_shared<Messenger>(provider, factory);
     auto* raw = messenger.get();
-    provider->addObserver(raw, [raw](const QString& topic, const Message& message,
-                                     const std::optional<nlohmann::ordered_json>& data) {
-        raw->messageReceived(topic, message, data);
+    provider->addObserver(raw, [raw](const QString& topic, const std::shared_ptr<const BaseMessage>& message) {
+        raw->messageReceived(topic, message);
     });
     return messenger;
 }
@@ -139,22 +141,22 @@ bool Messenger::publishOn(const QString& topic, const BaseMessage& message)
     }
 }
 
-void Messenger::messageReceived(const QString& topic, const Message& message,
-                                const std::optional<nlohmann::ordered_json>& data)
+void Messenger::messageReceived(const QString& topic, const std::shared_ptr<const BaseMessage>& message)
 {
-    const CoreMessageType type = requireWireName<CoreMessageType>(message.type);
-    const MessageBroker* typeBroker = broker(type);
-    if (!typeBroker || !typeBroker->isRelated(topic))
+    const CoreMessageType type = message->type();
+    // Every Messenger hears every publication of the shared connection: one look-up tells whether
+    // it came on one of this type's own topics.
+    const auto related = m_relatedTopics.find(type);
+    if (related == m_relatedTopics.end() || !related->second.contains(topic))
         return;
-    const auto typed = typeBroker->parseMessage(message, data);
     const auto found = m_subscribers.find(type);
-    if (found == m_subscribers.end())
+    if (found == m_subscribers.end() || found->second.isEmpty())
         return;
     // A copy: a subscriber may subscribe or unsubscribe while the message is delivered.
     const QList<WeakMesengerSubscriberHolder> holders = found->second;
     for (const auto& holder : holders) {
         try {
-            holder.action(typed);
+            holder.action(message);
         } catch (...) {
             Logger::error(LogType::mqtt, QStringLiteral("Failed to parse MQTT message - exception - ")
                                              + exceptionText(std::current_exception()));

@@ -9,6 +9,7 @@
 #include "messaging/brokers/MessageBroker.h"
 
 #include <QList>
+#include <QSet>
 #include <QObject>
 
 #include <map>
@@ -49,8 +50,9 @@ public:
     const BrokerFactory& factory() const { return m_factory; }
     const MessageBroker* broker(CoreMessageType type) const;
 
-    // Called by the connection for every publication it receives, whoever subscribed its topic.
-    void messageReceived(const QString& topic, const Message& message, const std::optional<nlohmann::ordered_json>& data);
+    // Called by the connection for every publication it receives, whoever subscribed its topic; the
+    // message is shared read-only with every Messenger and subscriber.
+    void messageReceived(const QString& topic, const std::shared_ptr<const BaseMessage>& message);
 
 Q_SIGNALS:
     void connectionStateChanged(BrokerConnectionState state);
@@ -63,6 +65,8 @@ private:
     std::shared_ptr<MqttProvider> m_provider;
     BrokerFactory m_factory;
     std::map<CoreMessageType, std::unique_ptr<MessageBroker>> m_brokers;
+    // Each broker's topics, fixed with the broker: received topics are matched against them.
+    std::map<CoreMessageType, QSet<QString>> m_relatedTopics;
     std::map<CoreMessageType, QList<WeakMesengerSubscriberHolder>> m_subscribers;
     // Types whose topics this Messenger has asked the connection for.
     std::set<CoreMessageType> m_requiredTypes;

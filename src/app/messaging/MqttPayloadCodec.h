@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messaging/BaseMessage.h"
 #include "messaging/Message.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 
 // The bytes of a publication. Outgoing text is written one UTF-16 code unit at a time: a unit up to
@@ -21,11 +23,15 @@ public:
 
     // A received publication: its envelope and its data (absent when missing or null).
     struct Decoded {
-        QString text;
         Message message;
         std::optional<nlohmann::ordered_json> data;
     };
     // Throws UnreadablePayloadException when the text is not a JSON object or the envelope is
     // incomplete.
     static Decoded decodePublication(const QByteArray& bytes);
+    // The typed message of a received envelope, made once per publication and shared read-only by
+    // every Messenger and subscriber. Throws UnreadablePayloadException for an unknown type or
+    // subtype name.
+    static std::shared_ptr<const BaseMessage> received(const Message& message,
+                                                       std::optional<nlohmann::ordered_json> data);
 };

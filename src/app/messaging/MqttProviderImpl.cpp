@@ -3,17 +3,12 @@
 #include "core/ExceptionText.h"
 #include "core/exceptions/MqttDisconnectedException.h"
 #include "logging/Logger.h"
-#include "messaging/ControlMessage.h"
 #include "messaging/CoreMessageType.h"
-#include "messaging/InfoMessage.h"
 #include "messaging/Messenger.h"
 #include "messaging/MqttActionListener.h"
 #include "messaging/MqttDefaultPassword.h"
 #include "messaging/MqttEventBridge.h"
 #include "messaging/MqttPayloadCodec.h"
-#include "messaging/PairingMessage.h"
-#include "messaging/RtcMessage.h"
-#include "messaging/StatusMessage.h"
 
 #include <mqtt/async_client.h>
 
@@ -56,26 +51,6 @@ QString firstTopic(const mqtt::token& token)
 }
 
 // An envelope whose type or subtype names nothing this station knows is unreadable as a whole.
-void requireKnownNames(const Message& message)
-{
-    switch (requireWireName<CoreMessageType>(message.type)) {
-    case CoreMessageType::rtc:
-        requireWireName<RtcMessageSubtype>(message.subtype);
-        break;
-    case CoreMessageType::status:
-        requireWireName<StatusMessageSubtype>(message.subtype);
-        break;
-    case CoreMessageType::control:
-        requireWireName<ControlMessageSubtype>(message.subtype);
-        break;
-    case CoreMessageType::info:
-        requireWireName<InfoMessageSubtype>(message.subtype);
-        break;
-    case CoreMessageType::pairing:
-        requireWireName<PairingMessageSubtype>(message.subtype);
-        break;
-    }
-}
 
 } // namespace
 
@@ -578,14 +553,16 @@ void MqttProviderImpl::resubscribeNeededTopics()
 
 void MqttProviderImpl::deliver(const QString& topic, const QByteArray& payload)
 {
-    MqttPayloadCodec::Decoded decoded;
+    std::shared_ptr<const BaseMessage> message;
     try {
-        decoded.text = MqttPayloadCodec::decode(payload);
-        logMqtt(LogLevel::debug,
-            QStringLiteral("Change notification: topic is <") + topic + QStringLiteral(">, payload is <-- ")
-                + decoded.text + QStringLiteral(" -->"));
-        decoded = MqttPayloadCodec::decodePublication(payload);
-        requireKnownNames(decoded.message);
+        // The payload's text is made only for a log that keeps it.
+        if (Logger::takes(LogLevel::debug, LogType::mqtt)) {
+            logMqtt(LogLevel::debug,
+                QStringLiteral("Change notification: topic is <") + topic + QStringLiteral(">, payload is <-- ")
+                    + MqttPayloadCodec::decode(payload) + QStringLiteral(" -->"));
+        }
+        auto decoded = MqttPayloadCodec::decodePublication(payload);
+        message = MqttPayloadCodec::received(decoded.message, std::move(decoded.data));
     } catch (...) {
         logMqtt(LogLevel::error,
             QStringLiteral("Failed to parse MQTT message - exception - ") + exceptionText(std::current_exception()));
@@ -599,7 +576,7 @@ void MqttProviderImpl::deliver(const QString& topic, const QByteArray& payload)
         if (holder.messenger.isNull())
             continue;
         try {
-            holder.callback(topic, decoded.message, decoded.data);
+            holder.callback(topic, message);
         } catch (...) {
             logMqtt(LogLevel::error,
                 QStringLiteral("Failed to parse MQTT message - exception - ")

@@ -7,7 +7,7 @@ PairingMessage::PairingMessage(PairingMessageSubtype subtype, std::optional<nloh
 
 std::shared_ptr<PairingMessage> PairingMessage::outgoing(PairingMessageSubtype subtype, QString sender, std::optional<QString> dataText)
 {
-    return std::make_shared<PairingMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTime());
+    return std::make_shared<PairingMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTimeUtc());
 }
 
 std::shared_ptr<PairingMessage> PairingMessage::received(const Message& message, std::optional<nlohmann::ordered_json> data)

@@ -7,7 +7,7 @@ RtcMessage::RtcMessage(RtcMessageSubtype subtype, std::optional<nlohmann::ordere
 
 std::shared_ptr<RtcMessage> RtcMessage::outgoing(RtcMessageSubtype subtype, QString sender, std::optional<QString> dataText)
 {
-    return std::make_shared<RtcMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTime());
+    return std::make_shared<RtcMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTimeUtc());
 }
 
 std::shared_ptr<RtcMessage> RtcMessage::received(const Message& message, std::optional<nlohmann::ordered_json> data)

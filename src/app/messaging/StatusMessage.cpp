@@ -7,7 +7,7 @@ StatusMessage::StatusMessage(StatusMessageSubtype subtype, std::optional<nlohman
 
 std::shared_ptr<StatusMessage> StatusMessage::outgoing(StatusMessageSubtype subtype, QString sender, std::optional<QString> dataText)
 {
-    return std::make_shared<StatusMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTime());
+    return std::make_shared<StatusMessage>(subtype, textData(dataText), std::move(sender), QDateTime::currentDateTimeUtc());
 }
 
 std::shared_ptr<StatusMessage> StatusMessage::received(const Message& message, std::optional<nlohmann::ordered_json> data)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messaging/Message.h"
+#include "messaging/BaseMessage.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,8 +14,7 @@ class Messenger;
 
 // A Messenger the connection delivers to, without keeping it alive.
 struct WeakMqttSubscriberHolder {
-    using Callback =
-        std::function<void(const QString& topic, const Message& message, const std::optional<nlohmann::ordered_json>& data)>;
+    using Callback = std::function<void(const QString& topic, const std::shared_ptr<const BaseMessage>& message)>;
 
     QPointer<Messenger> messenger;
     Callback callback;

@@ -67,6 +67,13 @@ private Q_SLOTS:
         QTest::newRow("data as deep as may be")
             << QByteArray("{\"data\":") + QByteArray(64, '[') + QByteArray(64, ']') + ',' + tail << true
             << QString(64, QLatin1Char('[')) + QString(64, QLatin1Char(']'));
+        // Brackets inside texts are characters, not nesting.
+        QTest::newRow("brackets in a text")
+            << QByteArray("{\"data\":\"") + QByteArray(100, '[') + "\\\"{\",\"sender\":\"d\",\"timestamp\":1,\"type\":\"info\",\"subtype\":\"ping\"}"
+            << true << QString(QLatin1Char('"')) + QString(100, QLatin1Char('[')) + QStringLiteral("\\\"{\"");
+        // A byte above 0x7F is the character of that code: "\xE9" is "é".
+        QTest::newRow("a byte above 0x7F")
+            << QByteArray("{\"data\":\"caf\xE9\",") + tail << true << QStringLiteral("\"caf\u00E9\"");
     }
     void dataOfAnyKindIsDeliveredAsIs()
     {

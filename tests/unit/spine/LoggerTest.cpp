@@ -2,7 +2,9 @@
 
 #include "core/BuildVariant.h"
 #include "core/ServiceRegistry.h"
+#include "logging/ConsoleLoggerService.h"
 #include "logging/DatabaseLoggerService.h"
+#include "logging/FirebaseLoggerService.h"
 #include "logging/helper/Logger.h"
 #include "logging/Logger.h"
 #include "logging/LogWriter.h"
@@ -93,6 +95,27 @@ private Q_SLOTS:
         for (int level = 0; level <= 4; ++level)
             for (int type = 0; type <= int(LogType::pairing); ++type)
                 QVERIFY(production.lets(LogLevel(level), LogType(type)));
+    }
+
+    void takesOnlyWhatASinkKeeps()
+    {
+        // A console that prints nothing and the crash reporter's empty breadcrumbs keep nothing.
+        std::vector<std::unique_ptr<LoggerService>> keepNothing;
+        keepNothing.push_back(std::make_unique<ConsoleLoggerService>(false));
+        keepNothing.push_back(std::make_unique<FirebaseLoggerService>());
+        Logger::install(std::make_shared<Logger>(LoggerConfiguration{}, std::move(keepNothing)));
+        QVERIFY(!Logger::takes(LogLevel::error, LogType::mqtt));
+
+        QList<LogEntity> seen;
+        std::vector<std::unique_ptr<LoggerService>> sinks;
+        sinks.push_back(std::make_unique<ConsoleLoggerService>(false));
+        sinks.push_back(std::make_unique<RecordingSink>(&seen));
+        ServiceRegistry::instance().reset();
+        Logger::install(std::make_shared<Logger>(LoggerConfiguration{LogLevel::debug, Excludes({LogType::mqtt})},
+                                                 std::move(sinks)));
+        QVERIFY(Logger::takes(LogLevel::debug, LogType::flow));
+        QVERIFY(!Logger::takes(LogLevel::verbose, LogType::flow));
+        QVERIFY(!Logger::takes(LogLevel::error, LogType::mqtt));
     }
 
     void failingSinkDoesNotStopTheOthers()

@@ -19,9 +19,3 @@ QString ControlMessageBroker::sendTopic(const Message& message) const
         return m_prefix + QLatin1Char('/') + *m_subjectId + QStringLiteral("/control/") + message.subtype;
     return m_prefix + QStringLiteral("/control/") + message.subtype;
 }
-
-std::shared_ptr<const BaseMessage> ControlMessageBroker::parseMessage(
-    const Message& message, const std::optional<nlohmann::ordered_json>& data) const
-{
-    return ControlMessage::received(message, data);
-}

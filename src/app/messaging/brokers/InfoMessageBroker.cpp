@@ -13,9 +13,3 @@ QString InfoMessageBroker::sendTopic(const Message&) const
 {
     return m_prefix + QStringLiteral("/deviceDiscovery");
 }
-
-std::shared_ptr<const BaseMessage> InfoMessageBroker::parseMessage(const Message& message,
-                                                                   const std::optional<nlohmann::ordered_json>& data) const
-{
-    return InfoMessage::received(message, data);
-}

@@ -13,7 +13,7 @@
 #include <optional>
 
 // The topics of one message type in one Messenger: which to subscribe, where to publish, which
-// received topics belong to it, and how its envelopes become typed messages.
+// received topics belong to it.
 class MessageBroker {
 public:
     virtual ~MessageBroker() = default;
@@ -25,6 +25,4 @@ public:
     // connection, and a session must not take another subject's status or another device's
     // signalling.
     virtual bool isRelated(const QString& topic) const { return allSubtopics().contains(topic); }
-    virtual std::shared_ptr<const BaseMessage> parseMessage(const Message& message,
-                                                            const std::optional<nlohmann::ordered_json>& data) const = 0;
 };

@@ -13,9 +13,3 @@ QString PairingMessageBroker::sendTopic(const Message&) const
 {
     return m_prefix + QStringLiteral("/pairing");
 }
-
-std::shared_ptr<const BaseMessage> PairingMessageBroker::parseMessage(
-    const Message& message, const std::optional<nlohmann::ordered_json>& data) const
-{
-    return PairingMessage::received(message, data);
-}

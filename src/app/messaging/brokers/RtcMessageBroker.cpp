@@ -16,9 +16,3 @@ QString RtcMessageBroker::sendTopic(const Message&) const
 {
     return m_prefix + QStringLiteral("/rtc");
 }
-
-std::shared_ptr<const BaseMessage> RtcMessageBroker::parseMessage(const Message& message,
-                                                                  const std::optional<nlohmann::ordered_json>& data) const
-{
-    return RtcMessage::received(message, data);
-}

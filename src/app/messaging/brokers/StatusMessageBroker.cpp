@@ -19,9 +19,3 @@ QString StatusMessageBroker::sendTopic(const Message& message) const
 {
     return m_prefix + QLatin1Char('/') + m_subjectId + QStringLiteral("/status/") + message.subtype;
 }
-
-std::shared_ptr<const BaseMessage> StatusMessageBroker::parseMessage(
-    const Message& message, const std::optional<nlohmann::ordered_json>& data) const
-{
-    return StatusMessage::received(message, data);
-}

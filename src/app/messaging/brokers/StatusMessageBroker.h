@@ -11,8 +11,6 @@ public:
     CoreMessageType type() const override { return CoreMessageType::status; }
     QStringList allSubtopics() const override;
     QString sendTopic(const Message& message) const override;
-    std::shared_ptr<const BaseMessage> parseMessage(const Message& message,
-                                                    const std::optional<nlohmann::ordered_json>& data) const override;
 
 private:
     QString m_prefix;

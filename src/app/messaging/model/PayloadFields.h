@@ -138,4 +138,15 @@ inline Json parse(const QString& text, const char* record)
     }
 }
 
+// Decodes JSON text whose nesting the caller has already bounded (the received publications count
+// their brackets while they are read); anything but JSON is unreadable.
+inline Json parseText(const std::string& text, const char* record)
+{
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception& error) {
+        unreadable(record, QStringLiteral("not JSON: ") + QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace PayloadFields
