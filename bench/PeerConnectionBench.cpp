@@ -3,15 +3,18 @@
 //
 // - firstFrame / bareFirstFrame: from making the connection to the first decoded remote picture
 //   (iteration time) and to the first remote audio buffer (counter firstAudioMs).
+// - talkBackPicture: from switching the station's picture on to the unit decoding it (iteration time).
 // - receivingCpu / bareReceivingCpu / bareSendingCpu: process CPU time per wall second (percent of
 //   one core) over 10 s of one 640x360 30 fps VP8 picture with Opus sound. The station runs in this
 //   process and the unit in its own, so receivingCpu is the station's alone (its own muted
 //   microphone and black picture included, as in use). The bare pair runs sender and receiver here,
 //   so the receiver's floor is bareReceivingCpu minus bareSendingCpu (the sender alone).
 #include "CameraUnitProcess.h"
+#include "LogCapture.h"
 #include "MosquittoProcess.h"
 #include "TestMedia.h"
 #include "BarePair.h"
+#include "RatioReporter.h"
 
 #include "core/ServiceRegistry.h"
 #include "media/PeerConnection.h"
@@ -35,6 +38,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -73,6 +77,13 @@ public:
     }
     static void release() { slot().reset(); }
     bool ready() const { return m_ready; }
+    const LogCapture& log() const { return m_log; }
+    // Waits for one more event of the unit that matches than it had reported so far.
+    bool waitForAnotherUnitEvent(const CameraUnitProcess::Predicate& predicate)
+    {
+        const int before = m_unit->count(predicate);
+        return QTest::qWaitFor([&] { return m_unit->count(predicate) > before; }, kWaitMs);
+    }
 
     std::shared_ptr<PeerConnection> connect(VideoRenderer* local, VideoRenderer* remote)
     {
@@ -147,6 +158,8 @@ public:
     PeerConnection* m_current = nullptr;
 
 private:
+    // First: it must be the logger before anything logs.
+    LogCapture m_log;
     MosquittoProcess m_broker;
     std::unique_ptr<CameraUnitProcess> m_unit;
     std::shared_ptr<MqttProviderImpl> m_provider;
@@ -163,11 +176,14 @@ void firstFrame(benchmark::State& state)
         return;
     }
     double audioMs = 0;
+    qint64 madeAt = 0;
+    qint64 frameAtMs = 0;
     for (auto _ : state) {
         VideoRenderer local;
         VideoRenderer remote;
         QElapsedTimer clock;
         clock.start();
+        madeAt = QDateTime::currentMSecsSinceEpoch();
         auto connection = rig.connect(&local, &remote);
         rig.m_current = connection.get();
         qint64 frameAt = -1;
@@ -186,10 +202,64 @@ void firstFrame(benchmark::State& state)
         }
         state.SetIterationTime(frameAt / 1e9);
         audioMs += audioAt / 1e6;
+        frameAtMs = frameAt / 1000000;
+        std::fprintf(stderr, "station: first picture after %lld ms, first sound after %lld ms\n", frameAtMs,
+            audioAt / 1000000);
         rig.m_current = nullptr;
         rig.forget(connection);
     }
     state.counters["firstAudioMs"] = benchmark::Counter(audioMs, benchmark::Counter::kAvgIterations);
+    // Where the last iteration's time went: the station's log lines from making the connection to
+    // its first picture, each with its time since the making.
+    std::fprintf(stderr, "First picture of the last iteration, the station's log from the making (ms):\n");
+    for (const LogEntity& record : rig.log().records()) {
+        const qint64 at = record.timestamp - madeAt;
+        if (at >= 0 && at <= frameAtMs)
+            std::fprintf(stderr, "  +%4lld  %s\n", at, qPrintable(record.message.left(110)));
+    }
+    std::fprintf(stderr, "  +%4lld  (first remote picture)\n", frameAtMs);
+}
+
+// Talk-back with the parent's picture: from switching the station's picture on to the unit decoding a
+// picture that is not the black stand-in (the station's camera is a test picture with a white ball).
+void talkBackPicture(benchmark::State& state)
+{
+    StationRig& rig = StationRig::instance();
+    if (!rig.ready()) {
+        state.SkipWithError("no broker or camera unit");
+        return;
+    }
+    VideoRenderer local;
+    VideoRenderer remote;
+    auto connection = rig.connect(&local, &remote);
+    rig.m_current = connection.get();
+    if (!QTest::qWaitFor([&] { return remote.frameCount() >= 30; }, kWaitMs)) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    const auto showing = [](bool picture) {
+        return [picture](const CameraUnitProcess::Event& event) {
+            return event.value("event", "") == "talkbackPicture" && event.value("showing", !picture) == picture;
+        };
+    };
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        connection->setSendingVideoEnabled(true);
+        if (!rig.waitForAnotherUnitEvent(showing(true))) {
+            state.SkipWithError("the unit never showed the station's picture");
+            break;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        connection->setSendingVideoEnabled(false);
+        if (!rig.waitForAnotherUnitEvent(showing(false))) {
+            state.SkipWithError("the unit kept showing the station's picture");
+            break;
+        }
+        QTest::qWait(500);
+    }
+    rig.m_current = nullptr;
+    rig.forget(connection);
 }
 
 void receivingCpu(benchmark::State& state)
@@ -238,6 +308,8 @@ void bareFirstFrame(benchmark::State& state)
             state.SkipWithError("no picture or no sound");
             break;
         }
+        std::fprintf(stderr, "bare pair: first picture after %lld ms, first sound after %lld ms\n",
+            frameAt / 1000000, audioAt / 1000000);
         state.SetIterationTime(frameAt / 1e9);
         audioMs += audioAt / 1e6;
     }
@@ -273,6 +345,7 @@ void bareSendingCpu(benchmark::State& state)
 
 BENCHMARK(firstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(bareFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(talkBackPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(receivingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareReceivingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareSendingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -283,7 +356,24 @@ int main(int argc, char** argv)
     gst_init(nullptr, nullptr);
     ServiceRegistry::instance().reset();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double station = reporter.times["firstFrame/iterations:5/manual_time"];
+    const double bare = reporter.times["bareFirstFrame/iterations:5/manual_time"];
+    if (station > 0 && bare > 0) {
+        const double stationAudio = reporter.counter("firstFrame/iterations:5/manual_time", "firstAudioMs");
+        const double bareAudio = reporter.counter("bareFirstFrame/iterations:5/manual_time", "firstAudioMs");
+        std::printf("\nFirst picture: %.2f times the bare pair (%.0f ms vs %.0f ms); first sound: %.2f times "
+                    "(%.0f ms vs %.0f ms).\n",
+            station / bare, station, bare, bareAudio > 0 ? stationAudio / bareAudio : 0.0, stationAudio, bareAudio);
+    }
+    const double receiving = reporter.counter("receivingCpu/iterations:1", "cpuPercent");
+    const double bareFloor = reporter.counter("bareReceivingCpu/iterations:1", "cpuPercent")
+        - reporter.counter("bareSendingCpu/iterations:1", "cpuPercent");
+    if (receiving > 0 && bareFloor > 0)
+        std::printf("Receiving one 640x360 30 fps stream: %.2f times the bare receiver (%.1f %% vs %.1f %% of a "
+                    "core).\n",
+            receiving / bareFloor, receiving, bareFloor);
     benchmark::Shutdown();
     StationRig::release();
     return 0;

@@ -1,7 +1,9 @@
 // From starting the program to the first frame of its window drawn: the station (its splash, with no
 // secret service on the session bus and no backend answering) next to a bare Qt Quick window with
-// one text, each started as its own process. Both print a line for every drawn frame (Qt's
-// scene-graph timing category), so the first such line marks the first frame on screen.
+// one text, each started as its own process. Both print a line for every frame their render loop
+// goes through (Qt's scene-graph timing category); the first one that rendered and swapped anything
+// (the loop's very first pass, before the window is exposed, takes 0 ms) marks the first frame on
+// screen.
 //
 // Run: scripts/bench StartupBench (under Xvfb, xcb with Mesa GL). The last line gives the ratio.
 #include "RatioReporter.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -39,13 +42,17 @@ double timeToFirstFrame(const QString& program, QProcessEnvironment environment)
     QElapsedTimer sinceStart;
     sinceStart.start();
     process.start(program, {});
+    static const QRegularExpression drawn(QStringLiteral("frame rendered in \\d+ms, sync=\\d+, render=(\\d+), swap=(\\d+)"));
     double seconds = -1;
-    while (sinceStart.elapsed() < kWaitMs && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(50);
+    while (seconds < 0 && sinceStart.elapsed() < kWaitMs && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(20);
         output += process.readAll();
-        if (output.contains("Frame rendered")) {
-            seconds = sinceStart.nsecsElapsed() / 1e9;
-            break;
+        for (auto match = drawn.globalMatch(QString::fromUtf8(output)); match.hasNext();) {
+            const auto frame = match.next();
+            if (frame.captured(1).toInt() + frame.captured(2).toInt() > 0) {
+                seconds = sinceStart.nsecsElapsed() / 1e9;
+                break;
+            }
         }
     }
     process.kill();

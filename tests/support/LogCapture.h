@@ -39,6 +39,8 @@ public:
         for (const QString& line : allMessages())
             qInfo("station: %s", qPrintable(line.left(width)));
     }
+    // Every record, in order.
+    const QList<LogEntity>& records() const { return *m_records; }
     // Every message at any level, in order.
     QStringList allMessages() const
     {

@@ -17,6 +17,9 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <cstring>
+#include <optional>
+
 namespace {
 constexpr int kReportMs = 500;
 constexpr int kFeedbackReportMs = 1000;
@@ -494,7 +497,6 @@ void UnitPeerConnection::handleStateNotify(GstElement* webrtc, void* changed, vo
 }
 
 // Runs on a streaming thread: the branch is linked before the first packet leaves the pad.
-// Runs on a streaming thread: the branch is linked before the first packet leaves the pad.
 void UnitPeerConnection::handleIncomingPad(GstElement* webrtc, GstPad* pad, void* context)
 {
     if (GST_PAD_DIRECTION(pad) == GST_PAD_SRC)
@@ -532,9 +534,53 @@ int UnitPeerConnection::talkbackAudioProbe(GstPad*, void* info, void* context)
     return GST_PAD_PROBE_OK;
 }
 
-int UnitPeerConnection::talkbackVideoProbe(GstPad*, void*, void* context)
+namespace {
+
+// Whether a decoded I420 picture shows anything but black: a bright sample in its luma plane. The
+// station sends black frames while its camera is off, so this tells its picture from its stand-in.
+std::optional<bool> showsPicture(GstPad* pad, GstBuffer* buffer)
 {
-    ++static_cast<UnitPeerConnection*>(context)->m_talkbackFrames;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return std::nullopt;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    int width = 0;
+    int height = 0;
+    const char* format = gst_structure_get_string(structure, "format");
+    const bool i420 = format && std::strcmp(format, "I420") == 0;
+    gst_structure_get_int(structure, "width", &width);
+    gst_structure_get_int(structure, "height", &height);
+    gst_caps_unref(caps);
+    GstMapInfo map;
+    if (!i420 || width <= 0 || height <= 0 || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return std::nullopt;
+    const int stride = (width + 3) & ~3;
+    bool bright = false;
+    if (map.size >= gsize(stride) * gsize(height)) {
+        for (int y = 0; y < height && !bright; y += 4) {
+            for (int x = 0; x < width; x += 4) {
+                if (map.data[gsize(y) * gsize(stride) + gsize(x)] > 128) {
+                    bright = true;
+                    break;
+                }
+            }
+        }
+    }
+    gst_buffer_unmap(buffer, &map);
+    return bright;
+}
+
+} // namespace
+
+int UnitPeerConnection::talkbackVideoProbe(GstPad* pad, void* info, void* context)
+{
+    auto* self = static_cast<UnitPeerConnection*>(context);
+    ++self->m_talkbackFrames;
+    // Each change between the station's picture and its black stand-in is reported at once, so the
+    // time from the station's switch to its picture here can be measured.
+    const auto picture = showsPicture(pad, GST_PAD_PROBE_INFO_BUFFER(static_cast<GstPadProbeInfo*>(info)));
+    if (picture && self->m_talkbackPicture.exchange(*picture) != *picture)
+        EventLog::write({ { "event", "talkbackPicture" }, { "showing", *picture } });
     return GST_PAD_PROBE_OK;
 }
 

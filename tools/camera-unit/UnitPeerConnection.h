@@ -130,6 +130,8 @@ private:
     std::atomic<int> m_talkbackBuffers { 0 };
     std::atomic<int> m_talkbackPeakPermille { 0 };
     std::atomic<int> m_talkbackFrames { 0 };
+    // Whether the last decoded picture of the station showed anything but black.
+    std::atomic<bool> m_talkbackPicture { false };
     std::atomic<int> m_twccFeedback { 0 };
     QTimer m_reportTimer;
     QTimer m_feedbackTimer;
