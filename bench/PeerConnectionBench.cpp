@@ -17,6 +17,7 @@
 #include "RatioReporter.h"
 
 #include "core/ServiceRegistry.h"
+#include "media/MediaWarmUp.h"
 #include "media/PeerConnection.h"
 #include "media/VideoRenderer.h"
 #include "media/WebRtcBin.h"
@@ -176,14 +177,34 @@ void firstFrame(benchmark::State& state)
         return;
     }
     double audioMs = 0;
-    qint64 madeAt = 0;
-    qint64 frameAtMs = 0;
+    // When each connection was made and how long its first picture took (ms).
+    QList<std::pair<qint64, qint64>> timelines;
+    // The unit's first connection after its start builds the unit's own engine and certificate (a
+    // phone's cost, paid once after it starts): it runs untimed, its time is printed. The bare pair
+    // likewise runs in a process whose engine is warm.
+    {
+        VideoRenderer local;
+        VideoRenderer remote;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 madeAt = QDateTime::currentMSecsSinceEpoch();
+        auto connection = rig.connect(&local, &remote);
+        rig.m_current = connection.get();
+        if (!QTest::qWaitFor([&] { return remote.frameCount() > 0; }, kWaitMs)) {
+            state.SkipWithError("no picture");
+            return;
+        }
+        timelines.append({madeAt, clock.elapsed()});
+        std::fprintf(stderr, "station, untimed first connection: first picture after %lld ms\n", clock.elapsed());
+        rig.m_current = nullptr;
+        rig.forget(connection);
+    }
     for (auto _ : state) {
         VideoRenderer local;
         VideoRenderer remote;
         QElapsedTimer clock;
         clock.start();
-        madeAt = QDateTime::currentMSecsSinceEpoch();
+        const qint64 madeAt = QDateTime::currentMSecsSinceEpoch();
         auto connection = rig.connect(&local, &remote);
         rig.m_current = connection.get();
         qint64 frameAt = -1;
@@ -202,22 +223,26 @@ void firstFrame(benchmark::State& state)
         }
         state.SetIterationTime(frameAt / 1e9);
         audioMs += audioAt / 1e6;
-        frameAtMs = frameAt / 1000000;
-        std::fprintf(stderr, "station: first picture after %lld ms, first sound after %lld ms\n", frameAtMs,
+        timelines.append({madeAt, frameAt / 1000000});
+        std::fprintf(stderr, "station: first picture after %lld ms, first sound after %lld ms\n", frameAt / 1000000,
             audioAt / 1000000);
         rig.m_current = nullptr;
         rig.forget(connection);
     }
     state.counters["firstAudioMs"] = benchmark::Counter(audioMs, benchmark::Counter::kAvgIterations);
-    // Where the last iteration's time went: the station's log lines from making the connection to
-    // its first picture, each with its time since the making.
-    std::fprintf(stderr, "First picture of the last iteration, the station's log from the making (ms):\n");
-    for (const LogEntity& record : rig.log().records()) {
-        const qint64 at = record.timestamp - madeAt;
-        if (at >= 0 && at <= frameAtMs)
-            std::fprintf(stderr, "  +%4lld  %s\n", at, qPrintable(record.message.left(110)));
+    // Where the time went, in the untimed first connection and the last timed one: the station's log
+    // lines from making the connection to its first picture, each with its time since the making.
+    for (const auto& [name, timeline] :
+        {std::pair{"untimed first connection", timelines.first()}, std::pair{"last iteration", timelines.last()}}) {
+        const auto [madeAt, frameAtMs] = timeline;
+        std::fprintf(stderr, "First picture of the %s, the station's log from the making (ms):\n", name);
+        for (const LogEntity& record : rig.log().records()) {
+            const qint64 at = record.timestamp - madeAt;
+            if (at >= 0 && at <= frameAtMs)
+                std::fprintf(stderr, "  +%4lld  %s\n", at, qPrintable(record.message.left(110)));
+        }
+        std::fprintf(stderr, "  +%4lld  (first remote picture)\n", frameAtMs);
     }
-    std::fprintf(stderr, "  +%4lld  (first remote picture)\n", frameAtMs);
 }
 
 // Talk-back with the parent's picture: from switching the station's picture on to the unit decoding a
@@ -354,6 +379,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     gst_init(nullptr, nullptr);
+    // What the station's program does in the background from its start: long done when a parent
+    // picks a child.
+    MediaWarmUp::run();
     ServiceRegistry::instance().reset();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -8,6 +8,7 @@
 #include "backend/push/NotificationsService.h"
 #include "core/ServiceRegistry.h"
 #include "core/StartOptions.h"
+#include "media/MediaWarmUp.h"
 
 #include <QGuiApplication>
 
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
         if (options.remoteNotification)
             ManualFcmPlugin::instance().didReceiveRemoteNotification(*options.remoteNotification);
         window.show();
+        // The media engine gets ready in the background while the parent signs in and picks a child.
+        const MediaWarmUp mediaWarmUp;
         result = QGuiApplication::exec();
     }
     // Nothing could serve a click on the notification once the station is gone.

@@ -129,13 +129,21 @@ void PeerConnection::preparePeerConnection()
         initRenderers();
         if (!m_webrtc && !initLocalConnection())
             throw std::runtime_error("No engine connection");
+        // The polite side only asks the unit to offer. Asked first, the unit makes its offer while our
+        // tracks are built (its offer is read on this loop, after them); no offer of ours is needed.
+        const bool polite = isPolite();
+        if (polite)
+            negotiate();
         prepareLocalVideo();
         prepareLocalAudio();
         // Only phones have a loudspeaker to switch to; the desktop plays through its output.
         m_speakerOn = !m_speakerOn;
         gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
         logSenderCapabilities();
-        createStoredOffer();
+        if (polite)
+            finishPreparation();
+        else
+            createStoredOffer();
     } catch (const std::exception& error) {
         Logger::error(LogType::webrtc, QString::fromUtf8(error.what()));
         finishPreparation();
@@ -259,8 +267,9 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
                          "cameratee. ! queue leaky=downstream max-size-buffers=2 ! selector.sink_0 "
                          "cameratee. ! queue leaky=downstream max-size-buffers=2 "
                          "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
-                         "videotestsrc is-live=true pattern=black "
-                         "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! selector.sink_1 "
+                         "videotestsrc pattern=black num-buffers=1 "
+                         "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 "
+                         "! imagefreeze is-live=true ! selector.sink_1 "
                          "input-selector name=selector ! queue max-size-buffers=2 ! ")
         + encoder + QStringLiteral(" ! capsfilter name=caps");
     GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);

@@ -129,10 +129,30 @@ void WebRtcBin::useLocalAddresses(GstElement* webrtc, const QStringList& address
     g_object_unref(agent);
 }
 
+namespace {
+
+// A picture decodes only from a key frame on. The sender's first packets often reach us before the
+// encrypted path is up, and by default the depayloader and decoder then wait for the sender's next
+// periodic key frame (up to its key-frame distance). Asking for one at once (the RTP session turns
+// the request into a picture-loss report to the sender) brings the first picture, and the picture
+// after a loss, without that wait.
+void requestKeyFramesWhenNeeded(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    GObjectClass* type = G_OBJECT_GET_CLASS(element);
+    for (const char* property : { "request-keyframe", "wait-for-keyframe", "automatic-request-sync-points" }) {
+        const GParamSpec* spec = g_object_class_find_property(type, property);
+        if (spec && spec->value_type == G_TYPE_BOOLEAN)
+            g_object_set(element, property, TRUE, nullptr);
+    }
+}
+
+} // namespace
+
 void WebRtcBin::decodeIncomingPad(GstElement* webrtc, GstPad* pad, DecodedPadHandler onDecodedPad, void* data)
 {
     GstElement* pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
     GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
+    g_signal_connect(decodebin, "deep-element-added", G_CALLBACK(&requestKeyFramesWhenNeeded), nullptr);
     g_signal_connect(decodebin, "pad-added", G_CALLBACK(onDecodedPad), data);
     gst_bin_add(GST_BIN(pipeline), decodebin);
     gst_element_sync_state_with_parent(decodebin);

@@ -142,6 +142,18 @@ private:
         return { loudest, buffers };
     }
 
+    // The frames of the station's picture the unit has decoded, as its last report says.
+    int talkbackFramesSince(qsizetype from)
+    {
+        int frames = 0;
+        const auto& all = m_unit->events();
+        for (qsizetype i = from; i < all.size(); ++i) {
+            if (all[i].value("event", "") == "talkback")
+                frames = all[i].value("videoFrames", 0);
+        }
+        return frames;
+    }
+
     void control(const char* subtype, bool enable)
     {
         const Message envelope { m_stationId, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("control"),
@@ -275,6 +287,27 @@ private Q_SLOTS:
         m_peer->connection->setSendingAudioEnabled(true);
         const qsizetype enabled = m_unit->events().size();
         QTRY_VERIFY_WITH_TIMEOUT(talkbackSince(enabled).first > 0.1, kConnectMs);
+
+        // The parent's picture: black frames keep the unit's decoder fed until the station's camera
+        // is switched on; then its picture shows, and black again once it is off.
+        const auto pictureEvents = [&] {
+            QList<bool> showing;
+            for (const Event& event : m_unit->events()) {
+                if (event.value("event", "") == "talkbackPicture")
+                    showing.append(event.value("showing", false));
+            }
+            return showing;
+        };
+        const int framesSoFar = talkbackFramesSince(0);
+        QTRY_VERIFY_WITH_TIMEOUT(talkbackFramesSince(0) >= framesSoFar + 30, kConnectMs);
+        QVERIFY(pictureEvents().isEmpty());
+        m_peer->connection->setSendingVideoEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureEvents(), QList<bool> { true }, kConnectMs);
+        m_peer->connection->setSendingVideoEnabled(false);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureEvents(), (QList<bool> { true, false }), kConnectMs);
+        const int blackFrames = talkbackFramesSince(0);
+        QTRY_VERIFY_WITH_TIMEOUT(talkbackFramesSince(0) >= blackFrames + 30, kConnectMs);
+        QCOMPARE(pictureEvents(), (QList<bool> { true, false }));
 
         const QStringList errors = m_logs->messages(LogLevel::error);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n').left(2000)));
@@ -440,12 +473,7 @@ private Q_SLOTS:
         });
         QVERIFY(answered > 0);
         m_peer->connection->setSendingVideoEnabled(true);
-        const int seen = [&] {
-            int frames = 0;
-            for (const Event& event : m_unit->events())
-                frames = event.value("event", "") == "talkback" ? event.value("videoFrames", 0) : frames;
-            return frames;
-        }();
+        const int seen = talkbackFramesSince(0);
         QVERIFY(m_unit->waitFor(
             [&](const Event& event) {
                 return event.value("event", "") == "talkback" && event.value("videoFrames", 0) >= seen + 30;
