@@ -6,6 +6,30 @@
 
 #include <QtTest>
 
+namespace {
+
+void ignoreDecodedPad(GstElement*, GstPad*, void*) { }
+
+// The element made by the named factory anywhere in the bin, with a reference; null when none.
+GstElement* findMadeBy(GstElement* bin, const char* factory)
+{
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    GstElement* found = nullptr;
+    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* made = gst_element_get_factory(element);
+        if (made && g_strcmp0(GST_OBJECT_NAME(made), factory) == 0)
+            found = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return found;
+}
+
+} // namespace
+
 // The parts of descriptions and sound that both webrtcbin users read.
 class WebRtcBinTest : public QObject {
     Q_OBJECT
@@ -41,6 +65,38 @@ private Q_SLOTS:
         gst_webrtc_session_description_free(answer);
         QCOMPARE(message.type, QStringLiteral("ANSWER"));
         QVERIFY(message.description->startsWith(QStringLiteral("v=0\r\n")));
+    }
+
+    // A received picture decodes from a key frame only: the depayloader waits for one and asks the
+    // sender at once, instead of waiting for the sender's next periodic key frame.
+    void receivedPicturesAskForAKeyFrame()
+    {
+        GstElement* pipeline = gst_pipeline_new(nullptr);
+        GstElement* source = gst_element_factory_make("appsrc", nullptr);
+        GstCaps* caps
+            = gst_caps_from_string("application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=96");
+        g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, nullptr);
+        gst_caps_unref(caps);
+        gst_bin_add(GST_BIN(pipeline), source);
+        GstPad* pad = gst_element_get_static_pad(source, "src");
+        WebRtcBin::decodeIncomingPad(source, pad, &ignoreDecodedPad, nullptr);
+        gst_object_unref(pad);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        // One RTP packet (marker, payload type 96) with the start of a VP8 key frame.
+        const guint8 packet[] = { 0x80, 0xE0, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 1, 0x10, 0x50, 0x02, 0x00, 0x9d, 0x01,
+            0x2a, 0x80, 0x02, 0x68, 0x01 };
+        GstFlowReturn pushed = GST_FLOW_OK;
+        g_signal_emit_by_name(source, "push-buffer", gst_buffer_new_memdup(packet, sizeof packet), &pushed);
+        GstElement* depayloader = nullptr;
+        QTRY_VERIFY((depayloader = findMadeBy(pipeline, "rtpvp8depay")) != nullptr);
+        gboolean requests = FALSE;
+        gboolean waits = FALSE;
+        g_object_get(depayloader, "request-keyframe", &requests, "wait-for-keyframe", &waits, nullptr);
+        gst_object_unref(depayloader);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        QVERIFY(requests);
+        QVERIFY(waits);
     }
 
     void peakIsTheLoudestSampleEitherWay()
