@@ -130,9 +130,8 @@ void PeerConnection::preparePeerConnection()
         if (!m_webrtc && !initLocalConnection())
             throw std::runtime_error("No engine connection");
         // The polite side only asks the unit to offer. Asked first, the unit makes its offer while our
-        // tracks are built (its offer is read on this loop, after them); no offer of ours is needed.
-        const bool polite = isPolite();
-        if (polite)
+        // tracks are built (its offer is read on this loop, after them).
+        if (isPolite())
             negotiate();
         prepareLocalVideo();
         prepareLocalAudio();
@@ -140,10 +139,9 @@ void PeerConnection::preparePeerConnection()
         m_speakerOn = !m_speakerOn;
         gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
         logSenderCapabilities();
-        if (polite)
-            finishPreparation();
-        else
-            createStoredOffer();
+        // Also on the polite side: preparation ends once the engine has made it, after the engine's
+        // own negotiation-needed for the new tracks, which must not ask the unit a second time.
+        createStoredOffer();
     } catch (const std::exception& error) {
         Logger::error(LogType::webrtc, QString::fromUtf8(error.what()));
         finishPreparation();
@@ -377,7 +375,9 @@ void PeerConnection::createStoredOffer()
             m_offer = offer;
             m_offerUnused = true;
         }
-        negotiate();
+        // The polite side asked the unit before its tracks were built.
+        if (!isPolite())
+            negotiate();
         finishPreparation();
     });
     g_signal_emit_by_name(m_webrtc, "create-offer", nullptr, promise);

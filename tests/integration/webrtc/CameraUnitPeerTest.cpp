@@ -226,6 +226,10 @@ private Q_SLOTS:
         const QStringList impoliteSent = (stationPolite ? fromUnit : fromStation).filter(QStringLiteral("sdp"));
         QVERIFY2(!politeSent.isEmpty() && !impoliteSent.isEmpty(), qPrintable(m_journal.join('\n')));
         QCOMPARE(politeSent.first(), QStringLiteral("sdp empty"));
+        // The station asks once: the engine's own negotiation-needed while its tracks are built must
+        // not ask again (the unit would offer twice).
+        if (stationPolite)
+            QCOMPARE(politeSent.count(QStringLiteral("sdp empty")), 1);
         QVERIFY(politeSent.filter(QStringLiteral("OFFER")).isEmpty());
         QVERIFY(politeSent.contains(QStringLiteral("sdp ANSWER")));
         QCOMPARE(impoliteSent.first(), QStringLiteral("sdp OFFER"));
