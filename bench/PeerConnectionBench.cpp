@@ -40,6 +40,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -169,6 +170,42 @@ private:
     bool m_ready = false;
 };
 
+// One connection from its making to the unit's first picture and sound, then the unit forgets it.
+struct FirstMedia {
+    qint64 madeAt = 0; // ms since the epoch
+    qint64 pictureMs = 0;
+    qint64 soundMs = 0;
+};
+std::optional<FirstMedia> firstMedia(StationRig& rig)
+{
+    VideoRenderer local;
+    VideoRenderer remote;
+    QElapsedTimer clock;
+    clock.start();
+    FirstMedia first;
+    first.madeAt = QDateTime::currentMSecsSinceEpoch();
+    auto connection = rig.connect(&local, &remote);
+    rig.m_current = connection.get();
+    qint64 frameAt = -1;
+    qint64 audioAt = -1;
+    QObject::connect(&remote, &VideoRenderer::frameRendered, [&] {
+        if (frameAt < 0)
+            frameAt = clock.elapsed();
+    });
+    QObject::connect(connection.get(), &PeerConnection::remoteAudioBufferReceived, [&] {
+        if (audioAt < 0)
+            audioAt = clock.elapsed();
+    });
+    const bool arrived = QTest::qWaitFor([&] { return frameAt >= 0 && audioAt >= 0; }, kWaitMs);
+    rig.m_current = nullptr;
+    rig.forget(connection);
+    if (!arrived)
+        return std::nullopt;
+    first.pictureMs = frameAt;
+    first.soundMs = audioAt;
+    return first;
+}
+
 void firstFrame(benchmark::State& state)
 {
     StationRig& rig = StationRig::instance();
@@ -182,52 +219,24 @@ void firstFrame(benchmark::State& state)
     // The unit's first connection after its start builds the unit's own engine and certificate (a
     // phone's cost, paid once after it starts): it runs untimed, its time is printed. The bare pair
     // likewise runs in a process whose engine is warm.
-    {
-        VideoRenderer local;
-        VideoRenderer remote;
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 madeAt = QDateTime::currentMSecsSinceEpoch();
-        auto connection = rig.connect(&local, &remote);
-        rig.m_current = connection.get();
-        if (!QTest::qWaitFor([&] { return remote.frameCount() > 0; }, kWaitMs)) {
-            state.SkipWithError("no picture");
-            return;
-        }
-        timelines.append({madeAt, clock.elapsed()});
-        std::fprintf(stderr, "station, untimed first connection: first picture after %lld ms\n", clock.elapsed());
-        rig.m_current = nullptr;
-        rig.forget(connection);
+    const auto untimed = firstMedia(rig);
+    if (!untimed) {
+        state.SkipWithError("no picture or no sound");
+        return;
     }
+    timelines.append({untimed->madeAt, untimed->pictureMs});
+    std::fprintf(stderr, "station, untimed first connection: first picture after %lld ms\n", untimed->pictureMs);
     for (auto _ : state) {
-        VideoRenderer local;
-        VideoRenderer remote;
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 madeAt = QDateTime::currentMSecsSinceEpoch();
-        auto connection = rig.connect(&local, &remote);
-        rig.m_current = connection.get();
-        qint64 frameAt = -1;
-        qint64 audioAt = -1;
-        QObject::connect(&remote, &VideoRenderer::frameRendered, [&] {
-            if (frameAt < 0)
-                frameAt = clock.nsecsElapsed();
-        });
-        QObject::connect(connection.get(), &PeerConnection::remoteAudioBufferReceived, [&] {
-            if (audioAt < 0)
-                audioAt = clock.nsecsElapsed();
-        });
-        if (!QTest::qWaitFor([&] { return frameAt >= 0 && audioAt >= 0; }, kWaitMs)) {
+        const auto first = firstMedia(rig);
+        if (!first) {
             state.SkipWithError("no picture or no sound");
             break;
         }
-        state.SetIterationTime(frameAt / 1e9);
-        audioMs += audioAt / 1e6;
-        timelines.append({madeAt, frameAt / 1000000});
-        std::fprintf(stderr, "station: first picture after %lld ms, first sound after %lld ms\n", frameAt / 1000000,
-            audioAt / 1000000);
-        rig.m_current = nullptr;
-        rig.forget(connection);
+        state.SetIterationTime(first->pictureMs / 1e3);
+        audioMs += double(first->soundMs);
+        timelines.append({first->madeAt, first->pictureMs});
+        std::fprintf(stderr, "station: first picture after %lld ms, first sound after %lld ms\n", first->pictureMs,
+            first->soundMs);
     }
     state.counters["firstAudioMs"] = benchmark::Counter(audioMs, benchmark::Counter::kAvgIterations);
     // Where the time went, in the untimed first connection and the last timed one: the station's log
