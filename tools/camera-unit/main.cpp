@@ -117,8 +117,9 @@ int main(int argc, char* argv[])
         registration = std::make_unique<BackendRegistration>(BackendRegistration::Request { options.backend,
             options.apiKey, options.caFile, QStringLiteral("Camera unit (simulated)"), options.name,
             capabilitiesOf(options), options.pairingCode, produces });
+        // `pairs` and `produces` end with this block; the handler runs later, from the event loop.
         QObject::connect(registration.get(), &BackendRegistration::registered, &application,
-            [&](const BackendSession& account, const QString& code) {
+            [&, pairs, produces](const BackendSession& account, const QString& code) {
                 session = account;
                 options.deviceId = account.deviceId;
                 options.groupId = account.groupId;
