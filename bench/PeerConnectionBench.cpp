@@ -91,6 +91,18 @@ public:
     {
         return PeerConnection::make(m_messenger, {}, kStation, kUnit, local, remote);
     }
+    // A connection that gets the rtc messages and shows 30 pictures of the unit; null (forgotten)
+    // when they do not come.
+    std::shared_ptr<PeerConnection> connectAndWatch(VideoRenderer* local, VideoRenderer* remote)
+    {
+        auto connection = connect(local, remote);
+        m_current = connection.get();
+        if (QTest::qWaitFor([&] { return remote->frameCount() >= 30; }, kWaitMs))
+            return connection;
+        m_current = nullptr;
+        forget(connection);
+        return nullptr;
+    }
     // The unit forgets the station's connection, as when the station leaves, so the next one is new.
     void forget(std::shared_ptr<PeerConnection>& connection)
     {
@@ -265,9 +277,8 @@ void talkBackPicture(benchmark::State& state)
     }
     VideoRenderer local;
     VideoRenderer remote;
-    auto connection = rig.connect(&local, &remote);
-    rig.m_current = connection.get();
-    if (!QTest::qWaitFor([&] { return remote.frameCount() >= 30; }, kWaitMs)) {
+    auto connection = rig.connectAndWatch(&local, &remote);
+    if (!connection) {
         state.SkipWithError("no picture");
         return;
     }
@@ -306,9 +317,8 @@ void receivingCpu(benchmark::State& state)
     for (auto _ : state) {
         VideoRenderer local;
         VideoRenderer remote;
-        auto connection = rig.connect(&local, &remote);
-        rig.m_current = connection.get();
-        if (!QTest::qWaitFor([&] { return remote.frameCount() >= 30; }, kWaitMs)) {
+        auto connection = rig.connectAndWatch(&local, &remote);
+        if (!connection) {
             state.SkipWithError("no picture");
             break;
         }
