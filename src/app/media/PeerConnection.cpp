@@ -30,17 +30,16 @@
 // One of the station's own tracks: its RTP bin, and the parts that switch it on and off.
 struct PeerConnection::LocalTrack {
     std::unique_ptr<RtpSendTrack> rtp;
-    // Video: the camera (released while disabled), the selector between camera and black frames and
-    // the encoder that gets a key frame at every switch. Audio: the mute switch.
-    GstElement* camera = nullptr;
+    // The camera or microphone (released while disabled), the selector between it (sink_0) and its
+    // stand-in (sink_1: black frames or silence), and the encoder.
+    GstElement* device = nullptr;
     GstElement* selector = nullptr;
     GstElement* encoder = nullptr;
-    GstElement* volume = nullptr;
     bool enabled = false;
 
     ~LocalTrack()
     {
-        for (GstElement* element : { selector, encoder, volume }) {
+        for (GstElement* element : { selector, encoder }) {
             if (element)
                 gst_object_unref(element);
         }
@@ -267,7 +266,7 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
                          "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
                          "videotestsrc pattern=black num-buffers=1 "
                          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 "
-                         "! imagefreeze is-live=true ! selector.sink_1 "
+                         "! imagefreeze is-live=true ! video/x-raw,framerate=5/1 ! selector.sink_1 "
                          "input-selector name=selector ! queue max-size-buffers=2 ! ")
         + encoder + QStringLiteral(" ! capsfilter name=caps");
     GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
@@ -286,12 +285,10 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
     auto track = std::make_unique<LocalTrack>();
     track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("video"),
         h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
-    track->camera = camera;
+    track->device = camera;
     track->selector = track->rtp->element("selector");
     track->encoder = track->rtp->element("encoder");
-    GstPad* black = gst_element_get_static_pad(track->selector, "sink_1");
-    g_object_set(track->selector, "active-pad", black, nullptr);
-    gst_object_unref(black);
+    selectStandIn(*track, true);
     GstElement* preview = track->rtp->element("preview");
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample
@@ -306,22 +303,42 @@ void PeerConnection::prepareLocalAudio()
     if (m_audioSender)
         return;
     const QString source = qEnvironmentVariable("WIMSY_AUDIO_SOURCE", QStringLiteral("autoaudiosrc"));
-    // A muted microphone still sends (silent) packets: the unit's decoder never starves, and
-    // switching sound on needs no renegotiation.
-    const QString description = source
-        + QStringLiteral(" ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 "
-                         "! volume name=volume mute=true ! opusenc ! rtpopuspay name=payloader pt=111 "
-                         "! capsfilter name=caps");
     GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
-    if (!bin) {
+    GstElement* microphone = gst_parse_bin_from_description(source.toUtf8().constData(), TRUE, &error);
+    if (!microphone) {
         const QString text = QString::fromUtf8(error ? error->message : "no microphone");
         g_clear_error(&error);
         throw std::runtime_error(("Unable to capture audio: " + text).toStdString());
     }
+    // The microphone runs only while the parent talks; until then silence keeps the unit's decoder
+    // fed and the stream alive, so switching sound on needs no renegotiation. Silence goes in
+    // 60 ms packets (a third of the packets to encrypt and send), speech in 20 ms ones.
+    const QString description = QStringLiteral(
+        "audioconvert name=microphoneconvert ! audioresample ! audio/x-raw,rate=48000,channels=1,format=S16LE "
+        "! selector.sink_0 "
+        "audiotestsrc wave=silence is-live=true samplesperbuffer=2880 "
+        "! audio/x-raw,rate=48000,channels=1,format=S16LE ! selector.sink_1 "
+        "input-selector name=selector ! opusenc name=encoder frame-size=60 ! rtpopuspay name=payloader pt=111 "
+        "! capsfilter name=caps");
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
+    if (!bin) {
+        const QString text = QString::fromUtf8(error ? error->message : "");
+        g_clear_error(&error);
+        gst_object_unref(microphone);
+        throw std::runtime_error(("Unable to build the audio sender: " + text).toStdString());
+    }
+    gst_bin_add(GST_BIN(bin), microphone);
+    GstElement* convert = gst_bin_get_by_name(GST_BIN(bin), "microphoneconvert");
+    gst_element_link(microphone, convert);
+    gst_object_unref(convert);
+    gst_element_set_locked_state(microphone, TRUE);
+
     auto track = std::make_unique<LocalTrack>();
     track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
-    track->volume = track->rtp->element("volume");
+    track->device = microphone;
+    track->selector = track->rtp->element("selector");
+    track->encoder = track->rtp->element("encoder");
+    selectStandIn(*track, true);
     m_audioSender = std::move(track);
     connectionAddTrack(*m_audioSender);
 }
@@ -731,11 +748,14 @@ void PeerConnection::setConnectionState(PeerConnectionState state)
 
 void PeerConnection::setSendingAudioEnabled(bool enabled)
 {
-    if (!m_audioSender)
+    LocalTrack* track = m_audioSender.get();
+    if (!track)
         return;
     m_sendingAudio = enabled;
-    m_audioSender->enabled = enabled;
-    g_object_set(m_audioSender->volume, "mute", !enabled, nullptr);
+    if (track->enabled == enabled)
+        return;
+    switchDevice(*track, enabled);
+    g_object_set(track->encoder, "frame-size", enabled ? 20 : 60, nullptr);
 }
 
 void PeerConnection::setSendingVideoEnabled(bool enabled)
@@ -746,21 +766,38 @@ void PeerConnection::setSendingVideoEnabled(bool enabled)
     m_sendingVideo = enabled;
     if (track->enabled == enabled)
         return;
-    track->enabled = enabled;
-    if (enabled) {
-        gst_element_set_locked_state(track->camera, FALSE);
-        gst_element_sync_state_with_parent(track->camera);
-    }
-    GstPad* pad = gst_element_get_static_pad(track->selector, enabled ? "sink_0" : "sink_1");
-    g_object_set(track->selector, "active-pad", pad, nullptr);
-    gst_object_unref(pad);
+    switchDevice(*track, enabled);
     // The unit's decoder can only pick up the other picture at a key frame.
     gst_element_send_event(track->encoder, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
-    if (!enabled) {
-        // Released while off: the camera's light goes out and other programs may use it.
-        gst_element_set_locked_state(track->camera, TRUE);
-        gst_element_set_state(track->camera, GST_STATE_NULL);
+}
+
+void PeerConnection::switchDevice(LocalTrack& track, bool enabled)
+{
+    if (enabled) {
+        gst_element_set_locked_state(track.device, FALSE);
+        if (!gst_element_sync_state_with_parent(track.device)) {
+            // The stand-in goes on; the next switch tries again.
+            Logger::error(LogType::webrtc, QStringLiteral("Unable to start the %1 capture").arg(track.rtp->kind()));
+            gst_element_set_locked_state(track.device, TRUE);
+            gst_element_set_state(track.device, GST_STATE_NULL);
+            return;
+        }
     }
+    track.enabled = enabled;
+    selectStandIn(track, !enabled);
+    if (!enabled) {
+        // Released while off: the camera's light goes out, the microphone hears nothing, and other
+        // programs may use them.
+        gst_element_set_locked_state(track.device, TRUE);
+        gst_element_set_state(track.device, GST_STATE_NULL);
+    }
+}
+
+void PeerConnection::selectStandIn(LocalTrack& track, bool standIn)
+{
+    GstPad* pad = gst_element_get_static_pad(track.selector, standIn ? "sink_1" : "sink_0");
+    g_object_set(track.selector, "active-pad", pad, nullptr);
+    gst_object_unref(pad);
 }
 
 // --- stop and close ------------------------------------------------------------------------------

@@ -107,6 +107,9 @@ private:
     // The video track in the codec named ("VP8" or "H264"), disabled.
     std::unique_ptr<LocalTrack> makeVideoTrack(const QString& codec);
     void prepareLocalAudio();
+    // Starts the track's camera or microphone and sends it, or sends the stand-in and releases it.
+    static void switchDevice(LocalTrack& track, bool enabled);
+    static void selectStandIn(LocalTrack& track, bool standIn);
     void connectionAddTrack(LocalTrack& track);
     void linkTrack(LocalTrack& track);
     void logSenderCapabilities();
