@@ -390,9 +390,11 @@ void bareSendingCpu(benchmark::State& state)
 BENCHMARK(firstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(bareFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(talkBackPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(receivingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareReceivingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareSendingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The bare receiver's figure is the difference of two measurements, so one noisy window moves the
+// ratio a lot: each CPU row is measured three times and the ratio takes the medians.
+BENCHMARK(receivingCpu)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareReceivingCpu)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareSendingCpu)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -414,12 +416,12 @@ int main(int argc, char** argv)
                     "(%.0f ms vs %.0f ms).\n",
             station / bare, station, bare, bareAudio > 0 ? stationAudio / bareAudio : 0.0, stationAudio, bareAudio);
     }
-    const double receiving = reporter.counter("receivingCpu/iterations:1", "cpuPercent");
-    const double bareFloor = reporter.counter("bareReceivingCpu/iterations:1", "cpuPercent")
-        - reporter.counter("bareSendingCpu/iterations:1", "cpuPercent");
+    const double receiving = reporter.counter("receivingCpu/iterations:1/repeats:3_median", "cpuPercent");
+    const double bareFloor = reporter.counter("bareReceivingCpu/iterations:1/repeats:3_median", "cpuPercent")
+        - reporter.counter("bareSendingCpu/iterations:1/repeats:3_median", "cpuPercent");
     if (receiving > 0 && bareFloor > 0)
-        std::printf("Receiving one 640x360 30 fps stream: %.2f times the bare receiver (%.1f %% vs %.1f %% of a "
-                    "core).\n",
+        std::printf("Receiving one 640x360 30 fps stream: %.2f times the bare receiver (medians of 3: %.1f %% vs "
+                    "%.1f %% of a core).\n",
             receiving / bareFloor, receiving, bareFloor);
     benchmark::Shutdown();
     StationRig::release();
