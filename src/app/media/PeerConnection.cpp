@@ -962,7 +962,7 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
     const bool video = name.startsWith(QLatin1String("video"));
     if (video) {
         description
-            = QStringLiteral("queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=I420 "
+            = QStringLiteral("videoconvert ! video/x-raw,format=I420 "
                              "! appsink name=remote sync=false async=false drop=true max-buffers=1");
     } else if (name.startsWith(QLatin1String("audio"))) {
         // Remote sound plays on the sink the settings name; tests use a fake one.
