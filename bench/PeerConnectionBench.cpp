@@ -6,8 +6,8 @@
 // - talkBackPicture: from switching the station's picture on to the unit decoding it (iteration time).
 // - receivingCpu / bareReceivingCpu / bareSendingCpu: process CPU time per wall second (percent of
 //   one core) over 10 s of one 640x360 30 fps VP8 picture with Opus sound. The station runs in this
-//   process and the unit in its own, so receivingCpu is the station's alone (its own muted
-//   microphone and black picture included, as in use). The bare pair runs sender and receiver here,
+//   process and the unit in its own, so receivingCpu is the station's alone (the silence and black
+//   frames it sends while the parent neither talks nor shows a picture included, as in use). The bare pair runs sender and receiver here,
 //   so the receiver's floor is bareReceivingCpu minus bareSendingCpu (the sender alone).
 #include "CameraUnitProcess.h"
 #include "LogCapture.h"
