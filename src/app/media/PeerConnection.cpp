@@ -259,7 +259,7 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
     // The camera runs only while the picture is sent; until then black frames keep the stream and
     // its negotiated format alive.
     const QString description
-        = QStringLiteral("videoconvert name=cameraconvert ! videoscale ! videorate "
+        = QStringLiteral("videoconvert name=deviceinput ! videoscale ! videorate "
                          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! tee name=cameratee "
                          "cameratee. ! queue leaky=downstream max-size-buffers=2 ! selector.sink_0 "
                          "cameratee. ! queue leaky=downstream max-size-buffers=2 "
@@ -269,32 +269,41 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
                          "! imagefreeze is-live=true ! video/x-raw,framerate=5/1 ! selector.sink_1 "
                          "input-selector name=selector ! queue max-size-buffers=2 ! ")
         + encoder + QStringLiteral(" ! capsfilter name=caps");
-    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
-    if (!bin) {
-        const QString text = QString::fromUtf8(error ? error->message : "");
-        g_clear_error(&error);
-        gst_object_unref(camera);
-        throw std::runtime_error(("Unable to build the video sender: " + text).toStdString());
-    }
-    gst_bin_add(GST_BIN(bin), camera);
-    GstElement* convert = gst_bin_get_by_name(GST_BIN(bin), "cameraconvert");
-    gst_element_link(camera, convert);
-    gst_object_unref(convert);
-    gst_element_set_locked_state(camera, TRUE);
-
-    auto track = std::make_unique<LocalTrack>();
-    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("video"),
+    auto track = makeLocalTrack(camera, description, QStringLiteral("video"),
         h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
-    track->device = camera;
-    track->selector = track->rtp->element("selector");
-    track->encoder = track->rtp->element("encoder");
-    selectStandIn(*track, true);
     GstElement* preview = track->rtp->element("preview");
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample
         = reinterpret_cast<GstFlowReturn (*)(GstAppSink*, gpointer)>(&PeerConnection::handleLocalSample);
     gst_app_sink_set_callbacks(GST_APP_SINK(preview), &callbacks, m_contexts.back().get(), nullptr);
     gst_object_unref(preview);
+    return track;
+}
+
+std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeLocalTrack(GstElement* device,
+    const QString& description, const QString& kind, const QString& encodingName, int clockRate, int payloadType)
+{
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
+    if (!bin) {
+        const QString text = QString::fromUtf8(error ? error->message : "");
+        g_clear_error(&error);
+        gst_object_unref(device);
+        throw std::runtime_error(QStringLiteral("Unable to build the %1 sender: %2").arg(kind, text).toStdString());
+    }
+    gst_bin_add(GST_BIN(bin), device);
+    GstElement* input = gst_bin_get_by_name(GST_BIN(bin), "deviceinput");
+    gst_element_link(device, input);
+    gst_object_unref(input);
+    // Started by the first switch on.
+    gst_element_set_locked_state(device, TRUE);
+
+    auto track = std::make_unique<LocalTrack>();
+    track->rtp = std::make_unique<RtpSendTrack>(bin, kind, encodingName, clockRate, payloadType);
+    track->device = device;
+    track->selector = track->rtp->element("selector");
+    track->encoder = track->rtp->element("encoder");
+    selectStandIn(*track, true);
     return track;
 }
 
@@ -314,32 +323,13 @@ void PeerConnection::prepareLocalAudio()
     // fed and the stream alive, so switching sound on needs no renegotiation. Silence goes in
     // 60 ms packets (a third of the packets to encrypt and send), speech in 20 ms ones.
     const QString description = QStringLiteral(
-        "audioconvert name=microphoneconvert ! audioresample ! audio/x-raw,rate=48000,channels=1,format=S16LE "
+        "audioconvert name=deviceinput ! audioresample ! audio/x-raw,rate=48000,channels=1,format=S16LE "
         "! selector.sink_0 "
         "audiotestsrc wave=silence is-live=true samplesperbuffer=2880 "
         "! audio/x-raw,rate=48000,channels=1,format=S16LE ! selector.sink_1 "
         "input-selector name=selector ! opusenc name=encoder frame-size=60 ! rtpopuspay name=payloader pt=111 "
         "! capsfilter name=caps");
-    GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), FALSE, &error);
-    if (!bin) {
-        const QString text = QString::fromUtf8(error ? error->message : "");
-        g_clear_error(&error);
-        gst_object_unref(microphone);
-        throw std::runtime_error(("Unable to build the audio sender: " + text).toStdString());
-    }
-    gst_bin_add(GST_BIN(bin), microphone);
-    GstElement* convert = gst_bin_get_by_name(GST_BIN(bin), "microphoneconvert");
-    gst_element_link(microphone, convert);
-    gst_object_unref(convert);
-    gst_element_set_locked_state(microphone, TRUE);
-
-    auto track = std::make_unique<LocalTrack>();
-    track->rtp = std::make_unique<RtpSendTrack>(bin, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
-    track->device = microphone;
-    track->selector = track->rtp->element("selector");
-    track->encoder = track->rtp->element("encoder");
-    selectStandIn(*track, true);
-    m_audioSender = std::move(track);
+    m_audioSender = makeLocalTrack(microphone, description, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
     connectionAddTrack(*m_audioSender);
 }
 

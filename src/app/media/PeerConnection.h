@@ -107,6 +107,10 @@ private:
     // The video track in the codec named ("VP8" or "H264"), disabled.
     std::unique_ptr<LocalTrack> makeVideoTrack(const QString& codec);
     void prepareLocalAudio();
+    // A track whose bin is `description` (an element "deviceinput" takes the camera or microphone,
+    // an input-selector "selector" its stand-in on sink_1, an "encoder"), sending the stand-in.
+    static std::unique_ptr<LocalTrack> makeLocalTrack(GstElement* device, const QString& description,
+        const QString& kind, const QString& encodingName, int clockRate, int payloadType);
     // Starts the track's camera or microphone and sends it, or sends the stand-in and releases it.
     static void switchDevice(LocalTrack& track, bool enabled);
     static void selectStandIn(LocalTrack& track, bool standIn);

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -440,6 +441,23 @@ private Q_SLOTS:
         const int centre = last.bits(0)[last.height() / 2 * last.bytesPerLine(0) + x];
         last.unmap();
         QVERIFY2(centre < 40, qPrintable(QString::number(centre)));
+    }
+
+    // A station without a working camera: switching its picture on is logged as an error and the
+    // unit keeps getting the black stand-in instead of a frozen picture.
+    void aCameraThatDoesNotStartKeepsTheBlackPicture()
+    {
+        qputenv("WIMSY_VIDEO_SOURCE", "v4l2src device=/dev/wimsy-no-such-camera");
+        const auto restore = qScopeGuard([] { TestMedia::use(); });
+        startUnit(QStringLiteral("b13"));
+        startStation(QStringLiteral("a13"));
+        QTRY_VERIFY_WITH_TIMEOUT(connected() && talkbackFramesSince(0) > 0, kConnectMs);
+        m_peer->connection->setSendingVideoEnabled(true);
+        const int frames = talkbackFramesSince(0);
+        QTRY_VERIFY_WITH_TIMEOUT(talkbackFramesSince(0) >= frames + 10, kConnectMs);
+        QCOMPARE(m_unit->count([](const Event& event) { return event.value("event", "") == "talkbackPicture"; }), 0);
+        QVERIFY2(m_logs->messages(LogLevel::error).contains(QStringLiteral("Unable to start the video capture")),
+            qPrintable(m_logs->messages(LogLevel::error).join('\n')));
     }
 
     // A unit that ends the peer connection itself: the station hears its rtc bye, and the unit's

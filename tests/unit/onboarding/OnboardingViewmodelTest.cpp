@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
-#include <qcorosignal.h>
+#include <qcorotimer.h>
 
 namespace {
 
@@ -18,7 +18,9 @@ public:
     using FakeUserRepository::FakeUserRepository;
     QCoro::Task<Result<void>> setHasFinishedOnboarding() override
     {
-        co_await qCoro(&gate, &QTimer::timeout);
+        // Held until the gate's timer fires. QCoro's own timer awaiter, not the timeout signal: a
+        // signal awaiter binds the signal's private argument to a null reference.
+        co_await gate;
         co_return co_await FakeUserRepository::setHasFinishedOnboarding();
     }
     QTimer gate;
@@ -116,6 +118,7 @@ private Q_SLOTS:
         CallLog calls;
         auto users = std::make_shared<SlowUserRepository>(calls);
         users->gate.setSingleShot(true);
+        users->gate.start(std::chrono::hours(1));
         QPointer<OnboardingViewmodel> viewModel = new OnboardingViewmodel(users);
         QSignalSpy navigated(viewModel.data(), &OnboardingViewmodel::navigateEvent);
 
