@@ -4,16 +4,18 @@
 // - firstFrame / bareFirstFrame: from making the connection to the first decoded remote picture
 //   (iteration time) and to the first remote audio buffer (counter firstAudioMs).
 // - talkBackPicture: from switching the station's picture on to the unit decoding it (iteration time).
-// - receivingCpu / bareReceivingCpu / bareSendingCpu: process CPU time per wall second (percent of
-//   one core) over 10 s of one 640x360 30 fps VP8 picture with Opus sound. The station runs in this
-//   process and the unit in its own, so receivingCpu is the station's alone (the silence and black
-//   frames it sends while the parent neither talks nor shows a picture included, as in use). The bare pair runs sender and receiver here,
-//   so the receiver's floor is bareReceivingCpu minus bareSendingCpu (the sender alone).
+// - receivingCpu / bareReceivingCpu: process CPU time per wall second (percent of one core) over
+//   10 s of one 640x360 30 fps VP8 picture with Opus sound. The station runs in this process and the
+//   unit in its own, so receivingCpu is the station's alone (the silence and black frames it sends
+//   while the parent neither talks nor shows a picture included, as in use). Likewise the bare
+//   receiver runs here and its sender in a child process (this program with --bare-sender).
 #include "CameraUnitProcess.h"
 #include "LogCapture.h"
 #include "MosquittoProcess.h"
 #include "TestMedia.h"
 #include "BarePair.h"
+#include "BareReceiver.h"
+#include "BareSender.h"
 #include "RatioReporter.h"
 
 #include "core/ServiceRegistry.h"
@@ -40,6 +42,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -360,29 +363,19 @@ void bareFirstFrame(benchmark::State& state)
     state.counters["firstAudioMs"] = benchmark::Counter(audioMs, benchmark::Counter::kAvgIterations);
 }
 
-void bareCpu(benchmark::State& state, bool receive)
+// The floor of receiving: the bare receiver here, its sender in a process of its own.
+void bareReceivingCpu(benchmark::State& state)
 {
     for (auto _ : state) {
-        BarePair pair(receive);
-        if (receive && !QTest::qWaitFor([&] { return pair.videoFrames >= 30; }, kWaitMs)) {
+        BareReceiver receiver;
+        if (!QTest::qWaitFor([&] { return receiver.videoFrames >= 30; }, kWaitMs)) {
             state.SkipWithError("no picture");
             break;
         }
-        if (!receive)
-            QTest::qWait(1000);
-        const int framesBefore = pair.videoFrames;
+        const int framesBefore = receiver.videoFrames;
         state.counters["cpuPercent"] = cpuPercentOver(kCpuWindowMs);
-        if (receive)
-            state.counters["framesPerSecond"] = (pair.videoFrames - framesBefore) * 1000.0 / kCpuWindowMs;
+        state.counters["framesPerSecond"] = (receiver.videoFrames - framesBefore) * 1000.0 / kCpuWindowMs;
     }
-}
-void bareReceivingCpu(benchmark::State& state)
-{
-    bareCpu(state, true);
-}
-void bareSendingCpu(benchmark::State& state)
-{
-    bareCpu(state, false);
 }
 
 } // namespace
@@ -390,14 +383,17 @@ void bareSendingCpu(benchmark::State& state)
 BENCHMARK(firstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(bareFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(talkBackPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-// The bare receiver's figure is the difference of two measurements, so one noisy window moves the
-// ratio a lot: each CPU row is measured three times and the ratio takes the medians.
+// One 10 s window of a busy machine moves a CPU figure a lot: each CPU row is measured three times
+// and the ratio takes the medians.
 BENCHMARK(receivingCpu)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareReceivingCpu)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareSendingCpu)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--bare-sender") == 0) {
+        gst_init(nullptr, nullptr);
+        return BareSender::run();
+    }
     QCoreApplication application(argc, argv);
     gst_init(nullptr, nullptr);
     // What the station's program does in the background from its start: long done when a parent
@@ -417,8 +413,7 @@ int main(int argc, char** argv)
             station / bare, station, bare, bareAudio > 0 ? stationAudio / bareAudio : 0.0, stationAudio, bareAudio);
     }
     const double receiving = reporter.counter("receivingCpu/iterations:1/repeats:3_median", "cpuPercent");
-    const double bareFloor = reporter.counter("bareReceivingCpu/iterations:1/repeats:3_median", "cpuPercent")
-        - reporter.counter("bareSendingCpu/iterations:1/repeats:3_median", "cpuPercent");
+    const double bareFloor = reporter.counter("bareReceivingCpu/iterations:1/repeats:3_median", "cpuPercent");
     if (receiving > 0 && bareFloor > 0)
         std::printf("Receiving one 640x360 30 fps stream: %.2f times the bare receiver (medians of 3: %.1f %% vs "
                     "%.1f %% of a core).\n",

@@ -28,10 +28,10 @@ void MediaWarmUp::run(const std::atomic<bool>* stop)
         gst_init(nullptr, nullptr);
     // Making an element loads its plugin. A DTLS decoder makes the certificate every connection of
     // the process then shares; webrtcbin brings the ICE, RTP and SRTP plugins along.
-    static constexpr const char* kElements[] = { "dtlsdec", "webrtcbin", "vp8enc", "vp8dec", "rtpvp8pay",
-        "rtpvp8depay", "opusenc", "opusdec", "rtpopuspay", "rtpopusdepay", "videotestsrc", "imagefreeze", "audiotestsrc", "videoconvert",
-        "videoscale", "videorate", "input-selector", "audioconvert", "audioresample", "appsink",
-        "decodebin", "queue", "tee", "capsfilter" };
+    static constexpr const char* kElements[]
+        = { "dtlsdec", "webrtcbin", "vp8enc", "vp8dec", "rtpvp8pay", "rtpvp8depay", "opusenc", "opusdec", "rtpopuspay",
+              "rtpopusdepay", "videotestsrc", "imagefreeze", "audiotestsrc", "videoconvert", "videoscale", "videorate",
+              "input-selector", "audioconvert", "audioresample", "appsink", "decodebin", "queue", "tee", "capsfilter" };
     for (const char* name : kElements) {
         if (stop && *stop)
             return;

@@ -329,7 +329,8 @@ void PeerConnection::prepareLocalAudio()
         "! audio/x-raw,rate=48000,channels=1,format=S16LE ! selector.sink_1 "
         "input-selector name=selector ! opusenc name=encoder frame-size=60 ! rtpopuspay name=payloader pt=111 "
         "! capsfilter name=caps");
-    m_audioSender = makeLocalTrack(microphone, description, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
+    m_audioSender
+        = makeLocalTrack(microphone, description, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
     connectionAddTrack(*m_audioSender);
 }
 
@@ -951,9 +952,8 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
     QString description;
     const bool video = name.startsWith(QLatin1String("video"));
     if (video) {
-        description
-            = QStringLiteral("videoconvert ! video/x-raw,format=I420 "
-                             "! appsink name=remote sync=false async=false drop=true max-buffers=1");
+        description = QStringLiteral("videoconvert ! video/x-raw,format=I420 "
+                                     "! appsink name=remote sync=false async=false drop=true max-buffers=1");
     } else if (name.startsWith(QLatin1String("audio"))) {
         // Remote sound plays on the sink the settings name; tests use a fake one.
         const QString sink = qEnvironmentVariable("WIMSY_AUDIO_SINK", QStringLiteral("autoaudiosink"));
