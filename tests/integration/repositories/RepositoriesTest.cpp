@@ -195,14 +195,24 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<const NoGroupIdFoundException*>(groupId.exception().get()));
     }
 
+    // Every read from a cache answers all of it, however often it is read (a cache handed out by
+    // move answers once, then empty).
     void loadsAreCachedUntilForced()
     {
         Station station(*m_backend);
         const UserResponse user = station.signIn(uniqueEmail());
         station.createSubject(user.groupUUID, QStringLiteral("Ada"));
-        for (bool force : { false, false, true }) {
-            QVERIFY(QCoro::waitFor(station.devices->getDevices(user.groupUUID, force)).isSuccess());
-            QVERIFY(QCoro::waitFor(station.subjects->getSubjects(user.groupUUID, force)).isSuccess());
+        for (bool force : { false, false, false, true, false, false }) {
+            const auto devices = QCoro::waitFor(station.devices->getDevices(user.groupUUID, force));
+            QVERIFY(devices.isSuccess());
+            QCOMPARE(devices.value()->size(), 1);
+            const auto subjects = QCoro::waitFor(station.subjects->getSubjects(user.groupUUID, force));
+            QVERIFY(subjects.isSuccess());
+            QCOMPARE(names(*subjects.value()), QStringList { QStringLiteral("Ada") });
+            const auto signedIn = QCoro::waitFor(station.users->getUser(false));
+            QVERIFY(signedIn.isSuccess());
+            QCOMPARE(signedIn.value()->email, user.email);
+            QCOMPARE(signedIn.value()->groupUUID, user.groupUUID);
         }
         QCOMPARE(station.requests(QStringLiteral("GET"), QStringLiteral("/devices")).size(), 2);
         QCOMPARE(station.requests(QStringLiteral("GET"), QStringLiteral("/subjects")).size(), 2);
@@ -326,8 +336,10 @@ private Q_SLOTS:
         const auto stored = QCoro::waitFor(offline.getSettings());
         QVERIFY2(stored.isSuccess(), qPrintable(stored.exceptionText()));
         QCOMPARE(**stored.value(), **fetched.value());
-        // The copy of this run is held: no second request, even with the backend gone.
-        QCOMPARE(QCoro::waitFor(online.getSettings()).value(), fetched.value());
+        // The copy of this run is held, read after read: no second request, even with the backend
+        // gone.
+        for (int read = 0; read < 3; ++read)
+            QCOMPARE(QCoro::waitFor(online.getSettings()).value(), fetched.value());
     }
 
     void signingOutWhileTheBackendIsDownStillSignsOut()

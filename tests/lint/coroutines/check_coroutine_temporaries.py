@@ -6,6 +6,10 @@ GCC 12 (Debian 12's compiler) destroys such a temporary twice when the expressio
 lambda's captures or an aggregate's members are freed twice, which corrupts the heap far from the
 cause. Give the temporary a name on a statement of its own, then co_await with it.
 
+It also finds `co_return` of a member (`co_return m_cache;`, `co_return *m_cache;`): QCoro's
+promise takes any non-const lvalue by forwarding reference and moves from it, so a cache handed out
+so is empty on the next read. Return it through `std::as_const(...)`, which copies.
+
 Usage: check_coroutine_temporaries.py DIR... ; prints every offending place, exits 1 if any.
 """
 import pathlib
@@ -50,6 +54,9 @@ def strip(text):
                 out[k] = " "
         i = j
     return "".join(out)
+
+
+MEMBER_RETURN = re.compile(r"\bco_return\s+\*?\s*(this\s*->\s*)?m_\w+\s*;")
 
 
 def full_expression(code, at):
@@ -97,6 +104,9 @@ def check(path):
             if found:
                 line = code.count("\n", 0, start + found.start()) + 1
                 problems.append(f"{path}:{line}: {what} in an expression with co_await")
+    for match in MEMBER_RETURN.finditer(code):
+        line = code.count("\n", 0, match.start()) + 1
+        problems.append(f"{path}:{line}: co_return of a member moves from it")
     return sorted(set(problems))
 
 

@@ -17,6 +17,8 @@
 #include <QPromise>
 #include <QSysInfo>
 
+#include <utility>
+
 namespace {
 
 // Firmware fills the product name with placeholders where the maker left it empty.
@@ -102,7 +104,9 @@ QCoro::Task<Result<QList<DeviceResponse>>> DeviceRepositoryImpl::getDevices(QStr
 {
     auto block = [this, groupId = std::move(groupId), forceReload]() -> QCoro::Task<QList<DeviceResponse>> {
         if (!forceReload && m_devices)
-            co_return *m_devices;
+            // Through a const view: QCoro's co_return moves from a non-const lvalue, which would empty
+            // the cache.
+            co_return std::as_const(*m_devices);
         ApiRequest request;
         request.request = Endpoints::getDevices;
         request.pathParameters = QMap<QString, QString> { { QStringLiteral("groupId"), groupId } };

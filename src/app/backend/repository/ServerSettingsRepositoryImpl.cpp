@@ -10,6 +10,8 @@
 #include "core/ExecuteSafeAsync.h"
 #include "logging/Logger.h"
 
+#include <utility>
+
 ServerSettingsRepositoryImpl::ServerSettingsRepositoryImpl(
     std::shared_ptr<HttpClient> client, std::shared_ptr<PreferenceStore> preferences)
     : m_client(std::move(client))
@@ -20,7 +22,9 @@ QCoro::Task<Result<std::shared_ptr<const ServerSettingsResponse>>> ServerSetting
 {
     auto block = [this]() -> QCoro::Task<std::shared_ptr<const ServerSettingsResponse>> {
         if (m_settings)
-            co_return m_settings;
+            // Through a const view: QCoro's co_return moves from a non-const lvalue, which would empty
+            // the cache.
+            co_return std::as_const(m_settings);
         ExceptionPtr fetchFailure;
         try {
             co_return co_await fetch();

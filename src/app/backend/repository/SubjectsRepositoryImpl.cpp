@@ -9,6 +9,7 @@
 #include "core/ServiceRegistry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -84,7 +85,9 @@ QCoro::Task<Result<QList<ApiSubject>>> SubjectsRepositoryImpl::getSubjects(QStri
 {
     auto block = [this, groupId = std::move(groupId), forceReload]() -> QCoro::Task<QList<ApiSubject>> {
         if (!forceReload && m_subjects)
-            co_return *m_subjects;
+            // Through a const view: QCoro's co_return moves from a non-const lvalue, which would empty
+            // the cache.
+            co_return std::as_const(*m_subjects);
         ApiRequest request;
         request.request = Endpoints::getSubjects;
         request.pathParameters = QMap<QString, QString> { { QStringLiteral("groupId"), groupId } };

@@ -17,6 +17,8 @@
 #include "core/ExecuteSafeAsync.h"
 #include "core/ServiceRegistry.h"
 
+#include <utility>
+
 namespace {
 
 ApiRequest call(const Request& endpoint, ApiRequest::Body body = {})
@@ -151,7 +153,9 @@ QCoro::Task<Result<UserResponse>> UserRepositoryImpl::getUser(bool force)
             co_return user;
         }
         if (m_user)
-            co_return *m_user;
+            // Through a const view: QCoro's co_return moves from a non-const lvalue, which would empty
+            // the cache.
+            co_return std::as_const(*m_user);
         const std::optional<UserResponse> stored = (co_await m_storage->getUser()).valueOrThrow();
         if (!stored)
             throw AppException(QStringLiteral("No user is signed in"));

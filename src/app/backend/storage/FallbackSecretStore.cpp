@@ -4,6 +4,8 @@
 
 #include <QCoroFuture>
 
+#include <utility>
+
 FallbackSecretStore::FallbackSecretStore(std::shared_ptr<KeychainSecretStore> keychain,
     std::shared_ptr<FileSecretStore> file, std::chrono::milliseconds checkTimeout)
     : m_keychain(std::move(keychain))
@@ -14,7 +16,7 @@ FallbackSecretStore::FallbackSecretStore(std::shared_ptr<KeychainSecretStore> ke
 QCoro::Task<SecretStore*> FallbackSecretStore::chosen()
 {
     if (m_chosen)
-        co_return m_chosen;
+        co_return std::as_const(m_chosen);
     if (m_checking)
         co_return co_await m_decision.future();
 
@@ -32,7 +34,7 @@ QCoro::Task<SecretStore*> FallbackSecretStore::chosen()
     }
     m_decision.addResult(m_chosen);
     m_decision.finish();
-    co_return m_chosen;
+    co_return std::as_const(m_chosen);
 }
 
 QCoro::Task<std::optional<QString>> FallbackSecretStore::read(QString key)
