@@ -52,13 +52,14 @@ public:
         gst_object_unref(m_pipeline);
     }
 
-    // The sender's picture and sound, `videoSink` and `audioSink` their ends in a launch line.
+    // The sender's picture and sound, encoded as the camera unit encodes them (a key frame a second),
+    // `videoSink` and `audioSink` their ends in a launch line.
     static QString media(const QString& videoSink, const QString& audioSink)
     {
         return QStringLiteral(
             "videotestsrc is-live=true pattern=ball ! video/x-raw,width=640,height=360,framerate=30/1 "
             "! videoconvert ! queue ! vp8enc deadline=1 cpu-used=8 target-bitrate=800000 "
-            "keyframe-max-dist=60 error-resilient=partitions ! rtpvp8pay pt=96 "
+            "keyframe-max-dist=30 error-resilient=partitions ! rtpvp8pay pt=96 "
             "! application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000 ! %1 "
             "audiotestsrc is-live=true wave=sine freq=440 ! audioconvert ! audioresample ! queue "
             "! opusenc ! rtpopuspay pt=111 "

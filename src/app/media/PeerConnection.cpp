@@ -256,8 +256,10 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
                          "! rtph264pay name=payloader pt=102 config-interval=-1 aggregate-mode=zero-latency")
         : QStringLiteral("vp8enc name=encoder deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=60 "
                          "error-resilient=partitions ! rtpvp8pay name=payloader pt=96 mtu=1200 picture-id-mode=15-bit");
-    // The camera runs only while the picture is sent; until then black frames keep the stream and
-    // its negotiated format alive.
+    // The camera runs only while the picture is sent; until then black frames, one a second as a
+    // disabled track of a browser's engine sends them, keep the stream and its negotiated format
+    // alive. Both inputs arrive on threads of their own (the camera's queue, the stand-in's
+    // imagefreeze), so the encoder needs no queue of its own.
     const QString description
         = QStringLiteral("videoconvert name=deviceinput ! videoscale ! videorate "
                          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 ! tee name=cameratee "
@@ -266,8 +268,8 @@ std::unique_ptr<PeerConnection::LocalTrack> PeerConnection::makeVideoTrack(const
                          "! appsink name=preview sync=false async=false drop=true max-buffers=1 "
                          "videotestsrc pattern=black num-buffers=1 "
                          "! video/x-raw,width=640,height=360,framerate=30/1,format=I420 "
-                         "! imagefreeze is-live=true ! video/x-raw,framerate=5/1 ! selector.sink_1 "
-                         "input-selector name=selector ! queue max-size-buffers=2 ! ")
+                         "! imagefreeze is-live=true ! video/x-raw,framerate=1/1 ! selector.sink_1 "
+                         "input-selector name=selector ! ")
         + encoder + QStringLiteral(" ! capsfilter name=caps");
     auto track = makeLocalTrack(camera, description, QStringLiteral("video"),
         h264 ? QStringLiteral("H264") : QStringLiteral("VP8"), 90000, h264 ? 102 : 96);
@@ -321,14 +323,15 @@ void PeerConnection::prepareLocalAudio()
     }
     // The microphone runs only while the parent talks; until then silence keeps the unit's decoder
     // fed and the stream alive, so switching sound on needs no renegotiation. Silence goes in
-    // 60 ms packets (a third of the packets to encrypt and send), speech in 20 ms ones.
+    // 60 ms packets (a third of the packets to encrypt and send) from the encoder's cheapest
+    // analysis, speech in 20 ms ones at its best (setSendingAudioEnabled switches them).
     const QString description = QStringLiteral(
         "audioconvert name=deviceinput ! audioresample ! audio/x-raw,rate=48000,channels=1,format=S16LE "
         "! selector.sink_0 "
         "audiotestsrc wave=silence is-live=true samplesperbuffer=2880 "
         "! audio/x-raw,rate=48000,channels=1,format=S16LE ! selector.sink_1 "
-        "input-selector name=selector ! opusenc name=encoder frame-size=60 ! rtpopuspay name=payloader pt=111 "
-        "! capsfilter name=caps");
+        "input-selector name=selector ! opusenc name=encoder frame-size=60 complexity=0 "
+        "! rtpopuspay name=payloader pt=111 ! capsfilter name=caps");
     m_audioSender
         = makeLocalTrack(microphone, description, QStringLiteral("audio"), QStringLiteral("OPUS"), 48000, 111);
     connectionAddTrack(*m_audioSender);
@@ -746,7 +749,9 @@ void PeerConnection::setSendingAudioEnabled(bool enabled)
     if (track->enabled == enabled)
         return;
     switchDevice(*track, enabled);
-    g_object_set(track->encoder, "frame-size", enabled ? 20 : 60, nullptr);
+    // A microphone that did not start leaves the stand-in on, and its encoding with it.
+    if (track->enabled == enabled)
+        g_object_set(track->encoder, "frame-size", enabled ? 20 : 60, "complexity", enabled ? 10 : 0, nullptr);
 }
 
 void PeerConnection::setSendingVideoEnabled(bool enabled)
@@ -759,7 +764,9 @@ void PeerConnection::setSendingVideoEnabled(bool enabled)
         return;
     switchDevice(*track, enabled);
     // The unit's decoder can only pick up the other picture at a key frame.
-    gst_element_send_event(track->encoder, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+    if (track->enabled == enabled)
+        gst_element_send_event(
+            track->encoder, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 
 void PeerConnection::switchDevice(LocalTrack& track, bool enabled)
@@ -957,7 +964,8 @@ void PeerConnection::handleDecodedPad(GstElement* decodebin, GstPad* pad, void* 
     } else if (name.startsWith(QLatin1String("audio"))) {
         // Remote sound plays on the sink the settings name; tests use a fake one.
         const QString sink = qEnvironmentVariable("WIMSY_AUDIO_SINK", QStringLiteral("autoaudiosink"));
-        description = QStringLiteral("queue ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1 "
+        // No queue: the jitter buffer's thread decodes and plays, as it decodes the picture.
+        description = QStringLiteral("audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1 "
                                      "! identity name=level ! ")
             + sink;
     } else {
