@@ -183,6 +183,7 @@ bool PeerConnection::initLocalConnection()
     for (QString& address : localAddresses)
         address = address.trimmed();
     WebRtcBin::useLocalAddresses(m_webrtc, localAddresses);
+    WebRtcBin::paceTransportFeedback(m_webrtc, 100);
     GObject* iceAgent = nullptr;
     g_object_get(m_webrtc, "ice-agent", &iceAgent, nullptr);
     // By default libnice keeps a path "connected" for ever once the unit has gone silent (its

@@ -131,6 +131,32 @@ void WebRtcBin::useLocalAddresses(GstElement* webrtc, const QStringList& address
 
 namespace {
 
+// Each RTP session exists once its first stream does; setting the interval again is harmless.
+void paceSessionFeedback(GstElement* rtpbin, guint sessionId, guint, gpointer intervalMs)
+{
+    GObject* session = nullptr;
+    g_signal_emit_by_name(rtpbin, "get-internal-session", sessionId, &session);
+    if (!session)
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(session), "twcc-feedback-interval"))
+        g_object_set(session, "twcc-feedback-interval",
+            static_cast<guint64>(GPOINTER_TO_INT(intervalMs)) * GST_MSECOND, nullptr);
+    g_object_unref(session);
+}
+
+} // namespace
+
+void WebRtcBin::paceTransportFeedback(GstElement* webrtc, int intervalMs)
+{
+    GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(webrtc), "rtpbin");
+    if (!rtpbin)
+        return;
+    g_signal_connect(rtpbin, "on-new-ssrc", G_CALLBACK(&paceSessionFeedback), GINT_TO_POINTER(intervalMs));
+    gst_object_unref(rtpbin);
+}
+
+namespace {
+
 // A picture decodes only from a key frame on. The sender's first packets often reach us before the
 // encrypted path is up, and by default the depayloader and decoder then wait for the sender's next
 // periodic key frame (up to its key-frame distance). Asking for one at once (the RTP session turns

@@ -33,6 +33,10 @@ public:
     // Limits ICE to the named local addresses (none: libnice's own choice). libnice leaves loopback
     // out unless it is named.
     static void useLocalAddresses(GstElement* webrtc, const QStringList& addresses);
+    // Sends transport-wide congestion feedback every `intervalMs` instead of on every picture's last
+    // packet, as browser engines do (a tenth of a second): the sender estimates as well, and the
+    // receiver's RTP session wakes a third as often.
+    static void paceTransportFeedback(GstElement* webrtc, int intervalMs);
 
     // For webrtcbin's "pad-added", on its streaming thread: decodes a new incoming stream with a
     // decodebin next to webrtcbin, whose raw pads go to onDecodedPad(decodebin, pad, data).
