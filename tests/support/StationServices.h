@@ -40,7 +40,12 @@ public:
         ServiceRegistry::instance().registerSingletonSafe(std::make_shared<LocalizationScope>(QStringList { language }));
         initDependencies();
     }
-    ~StationServices() { ServiceRegistry::instance().reset(); }
+    ~StationServices()
+    {
+        ServiceRegistry::instance().reset();
+        // Services handed to deleteLater go with this station, not in the next one's event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     StationServices(const StationServices&) = delete;
     StationServices& operator=(const StationServices&) = delete;
 

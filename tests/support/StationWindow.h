@@ -43,6 +43,10 @@ public:
     {
         window.close();
         window.setSource({});
+        // What the screens handed to deleteLater goes now, while their engine and services exist:
+        // left queued, it would be deleted in the next window's first event loop, among the next
+        // station's objects.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     StationWindow(const StationWindow&) = delete;
     StationWindow& operator=(const StationWindow&) = delete;
